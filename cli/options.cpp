@@ -1,0 +1,50 @@
+#include "cli/options.h"
+
+#include <cstring>
+
+const char kUsage[] =
+    "Usage: pelquaro [OPTIONS] PATH...\n"
+    "Reports the shutter count a camera recorded in each image file.\n"
+    "\n"
+    "  -r, --recursive  examine every file under each directory (links to\n"
+    "                   directories are not followed)\n"
+    "      --raw        write the dialog's report bytes (code page 936, CR LF)\n"
+    "      --json       write one JSON object per line per file\n"
+    "  -h, --help       show this help and exit\n"
+    "      --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 every file gave a count, 1 some file opened but gave none,\n"
+    "2 some file could not be opened or the arguments were wrong.\n";
+
+const char kVersionText[] = "pelquaro 1.0.0.1\n";
+
+ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options, std::string* error) {
+    *options = Options();
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
+            options->paths.emplace_back(argument);
+        } else if (std::strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+        } else if (std::strcmp(argument, "-r") == 0 || std::strcmp(argument, "--recursive") == 0) {
+            options->recursive = true;
+        } else if (std::strcmp(argument, "--raw") == 0) {
+            options->format = OutputFormat::kRaw;
+        } else if (std::strcmp(argument, "--json") == 0) {
+            options->format = OutputFormat::kJson;
+        } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
+            return ParseOutcome::kHelp;
+        } else if (std::strcmp(argument, "--version") == 0) {
+            return ParseOutcome::kVersion;
+        } else {
+            *error = std::string("unknown option '") + argument + "'";
+            return ParseOutcome::kError;
+        }
+    }
+    if (options->paths.empty()) {
+        *error = "no path given";
+        return ParseOutcome::kError;
+    }
+    return ParseOutcome::kRun;
+}

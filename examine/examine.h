@@ -1,0 +1,22 @@
+// Pelquaro's examination core: finds the shutter count entry in a file's bytes
+// and writes the report lines the dialog shows.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+// The leading 10 bytes of a big-endian TIFF entry: tag 0x00A7, type LONG,
+// count 1, high half of the value 0. The two bytes after it are the count.
+extern const unsigned char kCountEntryPattern[10];
+inline constexpr std::uint32_t kCountEntryPatternLength = 10;
+
+// Writes the count line for the first match of `pattern` whose two count bytes
+// lie inside the buffer, or nothing. Always returns true.
+bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigned char* pattern,
+                  std::uint32_t patternLength, std::ostream& report);
+
+// Opens and maps `path`, writes the opened-file line and scans the whole file.
+// Writes the cannot-open line and returns false when the file cannot be opened;
+// writes nothing and returns false when it opens but cannot be mapped (length 0).
+bool ExamineFile(const char* path, const unsigned char* pattern, std::uint32_t patternLength,
+                 std::ostream& report);

@@ -1,0 +1,93 @@
+#include "examine/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The length of the path's full form: the current directory joined with a
+// relative path, links left unresolved. Returns false when the current
+// directory cannot be had.
+bool FullPathLength(const char* path, std::size_t* length) {
+    const std::size_t pathLength = std::strlen(path);
+    if (path[0] == '/') {
+        *length = pathLength;
+        return true;
+    }
+    std::string directory(256, '\0');
+    while (getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) return false;
+        directory.resize(directory.size() * 2);
+    }
+    const std::size_t directoryLength = std::strlen(directory.c_str());
+    const bool needsSeparator = directoryLength == 0 || directory[directoryLength - 1] != '/';
+    *length = directoryLength + (needsSeparator ? 1 : 0) + pathLength;
+    return true;
+}
+
+}  // namespace
+
+MappedFile::~MappedFile() { Close(); }
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void MappedFile::Close() {
+    // View first, file last.
+    if (data_ != nullptr) munmap(const_cast<unsigned char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+OpenStatus MappedFile::Open(const char* path) {
+    Close();
+    if (path == nullptr || path[0] == '\0') return OpenStatus::kCannotOpen;
+    if (std::strlen(path) >= kMaxPathBytes) return OpenStatus::kCannotOpen;
+    std::size_t fullLength = 0;
+    if (!FullPathLength(path, &fullLength) || fullLength >= kMaxPathBytes) return OpenStatus::kCannotOpen;
+
+    // Only regular files: a device, FIFO or socket is refused before it is
+    // opened, and O_NONBLOCK keeps a FIFO swapped in meanwhile from blocking.
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return OpenStatus::kCannotOpen;
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return OpenStatus::kCannotOpen;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return OpenStatus::kCannotOpen;
+    }
+    fd_ = fd;
+
+    if (info.st_size <= 0) return OpenStatus::kNotMapped;
+    if (static_cast<std::uint64_t>(info.st_size) > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kNotMapped;
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    if (view == MAP_FAILED) return OpenStatus::kNotMapped;
+    madvise(view, size, MADV_SEQUENTIAL);
+    data_ = static_cast<const unsigned char*>(view);
+    size_ = size;
+    return OpenStatus::kMapped;
+}
