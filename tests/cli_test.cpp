@@ -1,0 +1,157 @@
+// The command line as declarative cases: arguments, standard output bytes,
+// exit status. Every case runs in a fixture directory, with relative paths.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_files.h"
+
+namespace {
+
+struct CliResult {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& directory) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(PELQUARO_CLI));
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(PELQUARO_CLI, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    CliResult result;
+    result.err = ReadAll(err[0]);  // small: read before out cannot deadlock on tiny outputs
+    result.out = ReadAll(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+const std::string kOpenedHuman = "\xE5\xB7\xB2\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6: ";
+const std::string kCountHuman = "\xE5\xBF\xAB\xE9\x97\xA8\xE4\xBD\xBF\xE7\x94\xA8\xE6\xAC\xA1\xE6\x95\xB0: ";
+const std::string kCannotOpenHuman = "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6\n";
+const std::string kOpenedRaw = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
+const std::string kCountRaw = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
+const std::string kCannotOpenRaw = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
+
+// count.jpg 1234, plain.jpg no entry, empty.jpg length 0,
+// sub/b.jpg 2, sub/deeper/c.jpg 3, sub/link -> sub (not followed),
+// "\xFF\n.jpg" 4 (a name that is not UTF-8 and holds a newline).
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_.Write("count.jpg", "xx" + CountEntry(1234));
+        dir_.Write("plain.jpg", "nothing");
+        dir_.Write("empty.jpg", "");
+        mkdir((dir_.path() + "/sub").c_str(), 0700);
+        mkdir((dir_.path() + "/sub/deeper").c_str(), 0700);
+        dir_.Write("sub/b.jpg", CountEntry(2));
+        dir_.Write("sub/deeper/c.jpg", CountEntry(3));
+        ASSERT_EQ(symlink("../sub", (dir_.path() + "/sub/link").c_str()), 0);
+        dir_.Write("\xFF\n.jpg", CountEntry(4));
+    }
+    TempDir dir_;
+};
+
+TEST_F(CliTest, Cases) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"count.jpg"}, kOpenedHuman + "count.jpg\n" + kCountHuman + "1234\n", 0},
+        {{"--raw", "count.jpg"}, kOpenedRaw + "count.jpg\r\n" + kCountRaw + "1234\r\n", 0},
+        {{"plain.jpg"}, kOpenedHuman + "plain.jpg\n", 1},
+        {{"empty.jpg"}, "", 1},
+        {{"missing.jpg"}, kCannotOpenHuman, 2},
+        {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenRaw + kOpenedRaw + "count.jpg\r\n" + kCountRaw + "1234\r\n", 2},
+        {{"count.jpg", "plain.jpg"}, kOpenedHuman + "count.jpg\n" + kCountHuman + "1234\n" + kOpenedHuman + "plain.jpg\n", 1},
+        {{"sub"}, kCannotOpenHuman, 2},
+        {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "sub"},
+         "{\"path\":\"count.jpg\",\"status\":\"count\",\"count\":1234}\n"
+         "{\"path\":\"plain.jpg\",\"status\":\"no-count\",\"count\":null}\n"
+         "{\"path\":\"empty.jpg\",\"status\":\"empty\",\"count\":null}\n"
+         "{\"path\":\"sub\",\"status\":\"cannot-open\",\"count\":null}\n",
+         2},
+        {{"--json", "\xFF\n.jpg"},
+         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4}\n", 0},
+        {{"-r", "--json", "sub"},
+         "{\"path\":\"sub/b.jpg\",\"status\":\"count\",\"count\":2}\n"
+         "{\"path\":\"sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3}\n",
+         0},
+        {{"--recursive", "--raw", "sub/"},
+         kOpenedRaw + "sub/b.jpg\r\n" + kCountRaw + "2\r\n" + kOpenedRaw + "sub/deeper/c.jpg\r\n" + kCountRaw + "3\r\n", 0},
+        {{"-r", "--json", "."},
+         "{\"path\":\"./count.jpg\",\"status\":\"count\",\"count\":1234}\n"
+         "{\"path\":\"./empty.jpg\",\"status\":\"empty\",\"count\":null}\n"
+         "{\"path\":\"./plain.jpg\",\"status\":\"no-count\",\"count\":null}\n"
+         "{\"path\":\"./sub/b.jpg\",\"status\":\"count\",\"count\":2}\n"
+         "{\"path\":\"./sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3}\n"
+         // Names sort by their bytes: 0xFF comes after every ASCII name.
+         "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4}\n",
+         1},
+        {{"--", "--raw"}, kCannotOpenHuman, 2},
+        {{"--version"}, "pelquaro 1.0.0.1\n", 0},
+        {{}, "", 2},
+        {{"--bogus", "count.jpg"}, "", 2},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const std::string& argument : c.arguments) label += "[" + argument + "]";
+        const CliResult result = RunCli(c.arguments, dir_.path());
+        EXPECT_EQ(result.out, c.out) << label;
+        EXPECT_EQ(result.status, c.status) << label << "\n" << result.err;
+        // A failure of the arguments says why; a run on files says nothing.
+        EXPECT_EQ(result.err.empty(), c.status != 2 || !result.out.empty()) << label << "\n" << result.err;
+    }
+}
+
+TEST_F(CliTest, HelpDescribesTheOptions) {
+    const CliResult result = RunCli({"--help"}, dir_.path());
+    EXPECT_EQ(result.status, 0);
+    for (const char* word : {"--raw", "--json", "--recursive", "Exit status"})
+        EXPECT_NE(result.out.find(word), std::string::npos) << word;
+}
+
+TEST(CliSamples, RawReportOfEverySampleGivesItsRuleCount) {
+    const std::vector<SampleRow> rows = ReadSampleManifest();
+    ASSERT_EQ(rows.size(), 146u);
+    for (const SampleRow& row : rows) {
+        const CliResult result = RunCli({"--raw", row.file}, PELQUARO_SAMPLES_DIR);
+        std::string expected = kOpenedRaw + row.file + "\r\n";
+        if (row.ruleCount != "-") expected += kCountRaw + row.ruleCount + "\r\n";
+        EXPECT_EQ(result.out, expected) << row.file;
+        EXPECT_EQ(result.status, row.ruleCount == "-" ? 1 : 0) << row.file;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "tests/test_files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "examine/examine.h"
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelquaro-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+    const std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
+
+std::string CountEntry(unsigned count) {
+    std::string entry(reinterpret_cast<const char*>(kCountEntryPattern), kCountEntryPatternLength);
+    entry.push_back(static_cast<char>(count >> 8));
+    entry.push_back(static_cast<char>(count & 0xFF));
+    return entry;
+}
+
+std::string SamplePath(const std::string& file) { return std::string(PELQUARO_SAMPLES_DIR) + "/" + file; }
+
+std::vector<SampleRow> ReadSampleManifest() {
+    std::vector<SampleRow> rows;
+    std::ifstream in(SamplePath("manifest.tsv"));
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        SampleRow row;
+        std::string bytes;
+        std::getline(fields, row.file, '\t');
+        std::getline(fields, bytes, '\t');
+        std::getline(fields, row.ruleCount, '\t');
+        std::getline(fields, row.referenceCount, '\t');
+        std::getline(fields, row.kind);
+        if (!row.file.empty()) rows.push_back(row);
+    }
+    return rows;
+}
