@@ -1,0 +1,239 @@
+// The structured reading: crafted TIFFs in both byte orders, damaged ones,
+// every container it knows, and every sample file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "examine/exif.h"
+#include "tests/test_files.h"
+
+namespace {
+
+std::optional<std::uint32_t> Read(const std::string& file) {
+    return ReadStructuredCount(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+}
+
+std::string U16(std::uint32_t v, bool little) {
+    const char a = static_cast<char>(v >> 8), b = static_cast<char>(v);
+    return little ? std::string{b, a} : std::string{a, b};
+}
+
+std::string U32(std::uint32_t v, bool little) {
+    return little ? U16(v & 0xFFFF, true) + U16(v >> 16, true) : U16(v >> 16, false) + U16(v & 0xFFFF, false);
+}
+
+std::string TiffHeader(bool little) { return (little ? "II" : "MM") + U16(42, little) + U32(8, little); }
+
+struct Field {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+};
+
+// An IFD at `offset` with `fields`, no next IFD.
+std::string Ifd(const std::vector<Field>& fields, bool little) {
+    std::string ifd = U16(static_cast<std::uint32_t>(fields.size()), little);
+    for (const Field& f : fields) ifd += U16(f.tag, little) + U16(f.type, little) + U32(f.count, little) + U32(f.value, little);
+    return ifd + U32(0, little);
+}
+
+// "Maker\0", four version bytes, then a TIFF whose IFD0 holds `fields`.
+std::string MakerNote(const std::vector<Field>& fields, bool little) {
+    return std::string("Maker\0\x02\x10\0\0", 10) + TiffHeader(little) + Ifd(fields, little);
+}
+
+std::string CountNote(std::uint32_t count, bool little) { return MakerNote({{0x00A7, 4, 1, count}}, little); }
+
+// Header at 0, IFD0 at 8 pointing to the Exif IFD at 26, whose maker note
+// entry points to `note` at 44. Offsets of interest for the damage table:
+// 4 IFD0 offset, 8 IFD0 entry count, 18 Exif IFD offset, 26 Exif IFD entry
+// count, 32 maker note length, 36 maker note offset, 44 maker note,
+// 58 its IFD0 offset, 62 its entry count, 66 type, 68 count, 72 value.
+std::string ExifTiff(const std::string& note, bool little) {
+    return TiffHeader(little) + Ifd({{0x8769, 4, 1, 26}}, little) +
+           Ifd({{0x927C, 7, static_cast<std::uint32_t>(note.size()), 44}}, little) + note;
+}
+
+// The Exif IFD as the TIFF's first directory, as CR3's CMT2 block has it.
+std::string ExifIfdTiff(const std::string& note, bool little) {
+    return TiffHeader(little) + Ifd({{0x927C, 7, static_cast<std::uint32_t>(note.size()), 26}}, little) + note;
+}
+
+std::string Segment(unsigned char marker, const std::string& body) {
+    return std::string{'\xFF', static_cast<char>(marker)} + U16(static_cast<std::uint32_t>(body.size() + 2), false) + body;
+}
+
+std::string Chunk(const char* type, const std::string& body) {
+    return type + U32(static_cast<std::uint32_t>(body.size()), true) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+std::string Webp(const std::string& chunks) {
+    return "RIFF" + U32(static_cast<std::uint32_t>(chunks.size() + 4), true) + "WEBP" + chunks;
+}
+
+std::string Box(const char* type, const std::string& content) {
+    return U32(static_cast<std::uint32_t>(content.size() + 8), false) + type + content;
+}
+
+std::string FullBox(const char* type, unsigned version, const std::string& content) {
+    return Box(type, std::string{static_cast<char>(version), 0, 0, 0} + content);
+}
+
+// A HEIF file whose item 7 of type 'Exif' is `item`, either in mdat (iloc
+// version 0, an offset in the file) or in the meta box's idat (version 1).
+std::string Heif(const std::string& item, bool inIdat) {
+    const std::string ftyp = Box("ftyp", "heic" + std::string(4, '\0') + "mif1heic");
+    const std::string iinf = FullBox("iinf", 0, U16(2, false) + FullBox("infe", 2, U16(1, false) + U16(0, false) + "hvc1" + '\0') +
+                                                    FullBox("infe", 2, U16(7, false) + U16(0, false) + "Exif" + '\0'));
+    const auto meta = [&](std::uint32_t itemOffset) {
+        std::string iloc;
+        if (inIdat) {
+            iloc = FullBox("iloc", 1, std::string("\x44\x00", 2) + U16(1, false) + U16(7, false) + U16(1, false) + U16(0, false) +
+                                          U16(1, false) + U32(0, false) + U32(static_cast<std::uint32_t>(item.size()), false));
+            return FullBox("meta", 0, iinf + iloc + Box("idat", item));
+        }
+        iloc = FullBox("iloc", 0, std::string("\x44\x00", 2) + U16(1, false) + U16(7, false) + U16(0, false) + U16(1, false) +
+                                      U32(itemOffset, false) + U32(static_cast<std::uint32_t>(item.size()), false));
+        return FullBox("meta", 0, iinf + iloc);
+    };
+    if (inIdat) return ftyp + meta(0);
+    const std::uint32_t itemOffset = static_cast<std::uint32_t>(ftyp.size() + meta(0).size() + 8);
+    return ftyp + meta(itemOffset) + Box("mdat", item);
+}
+
+const std::string kCanonUuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);
+
+TEST(ReadCountFromTiff, FieldsAndByteOrders) {
+    const struct {
+        const char* name;
+        std::string tiff;
+        std::optional<std::uint32_t> count;
+    } cases[] = {
+        {"big-endian", ExifTiff(CountNote(1234, false), false), 1234},
+        {"little-endian", ExifTiff(CountNote(1234, true), true), 1234},
+        {"65536 and more, big-endian", ExifTiff(CountNote(241575, false), false), 241575},
+        {"65536 and more, little-endian", ExifTiff(CountNote(0x12345678, true), true), 0x12345678},
+        {"all 32 bits", ExifTiff(CountNote(0xFFFFFFFF, true), true), 0xFFFFFFFF},
+        {"zero", ExifTiff(CountNote(0, false), false), 0},
+        {"note's order differs from the file's", ExifTiff(CountNote(70000, false), true), 70000},
+        {"after other entries",
+         ExifTiff(MakerNote({{0x0001, 7, 4, 0x30323130}, {0x0002, 3, 2, 0}, {0x00A7, 4, 1, 99999}}, true), true), 99999},
+        {"first of two entries wins",
+         ExifTiff(MakerNote({{0x00A7, 4, 1, 5}, {0x00A7, 4, 1, 6}}, false), false), 5},
+        {"type SHORT", ExifTiff(MakerNote({{0x00A7, 3, 1, 1234}}, false), false), std::nullopt},
+        {"count 2", ExifTiff(MakerNote({{0x00A7, 4, 2, 1234}}, false), false), std::nullopt},
+        {"another tag", ExifTiff(MakerNote({{0x00A8, 4, 1, 1234}}, false), false), std::nullopt},
+        {"maker name not letters", ExifTiff("Mak3r" + CountNote(1, false).substr(5), false), std::nullopt},
+        {"no NUL after the name", ExifTiff("MakerX" + CountNote(1, false).substr(6), false), std::nullopt},
+        {"no TIFF inside the note", ExifTiff(std::string("Maker\0\x01\0\x0b\0", 10) + Ifd({{0x00A7, 4, 1, 1}}, false), false),
+         std::nullopt},
+        {"Exif IFD first (not in IFD0)", ExifIfdTiff(CountNote(1, false), false), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadCountFromTiff(reinterpret_cast<const unsigned char*>(c.tiff.data()), c.tiff.size()), c.count)
+            << c.name;
+        EXPECT_EQ(Read(c.tiff), c.count) << c.name;  // the same as a whole .tif file
+    }
+}
+
+TEST(ReadCountFromTiff, DamageGivesNoCount) {
+    const std::string good = ExifTiff(CountNote(4321, false), false);
+    ASSERT_EQ(Read(good), 4321u);
+    const struct {
+        const char* name;
+        std::size_t offset;
+        std::string bytes;
+    } cases[] = {
+        {"IFD0 past the end", 4, "\xFF\xFF\xFF\xF0"},
+        {"IFD0 entries past the end", 8, "\xFF\xFF"},
+        {"Exif IFD past the end", 18, "\x7F\xFF\xFF\xFF"},
+        {"Exif IFD is IFD0 (a loop)", 18, std::string("\0\0\0\x08", 4)},
+        {"Exif IFD entries past the end", 26, "\x10\x00"},
+        {"maker note longer than the file", 32, std::string("\0\0\x10\0", 4)},
+        {"maker note length wraps the offset", 32, "\xFF\xFF\xFF\xF0"},
+        {"maker note past the end", 36, "\xFF\xFF\xFF\xFF"},
+        {"note's IFD0 past the note", 58, std::string("\0\0\0\x40", 4)},
+        {"note's IFD0 is its header", 58, std::string("\0\0\0\0", 4)},
+        {"note's entries past the note", 62, std::string("\0\x02", 2)},
+        {"absurd entry count", 62, "\xFF\xFF"},
+        {"count entry of type LONG8", 66, std::string("\0\x10", 2)},
+    };
+    for (const auto& c : cases) {
+        std::string damaged = good;
+        damaged.replace(c.offset, c.bytes.size(), c.bytes);
+        EXPECT_EQ(Read(damaged), std::nullopt) << c.name;
+    }
+    // Cut anywhere, the count is gone: it is the last thing in the file.
+    for (std::size_t length = 0; length < good.size(); ++length)
+        EXPECT_EQ(Read(good.substr(0, length)), std::nullopt) << length;
+}
+
+TEST(ReadStructuredCount, Containers) {
+    const std::string tiff = ExifTiff(CountNote(70000, true), true);
+    const std::string exif = std::string("Exif\0\0", 6) + tiff;
+    const std::string jfif = Segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
+    const std::string xmp = Segment(0xE1, "http://ns.adobe.com/xap/1.0/");
+    const std::string scan = Segment(0xDA, std::string(10, '\0')) + "\x12\x34\xFF\xD9";
+    const std::string jp2Signature = Box("jP  ", "\r\n\x87\n") + Box("ftyp", "jp2 " + std::string(4, '\0') + "jp2 ");
+    const struct {
+        const char* name;
+        std::string file;
+        std::optional<std::uint32_t> count;
+    } cases[] = {
+        {"JPEG", "\xFF\xD8" + jfif + Segment(0xE1, exif) + scan, 70000},
+        {"JPEG, XMP first, fill bytes", "\xFF\xD8\xFF" + xmp + Segment(0xE1, exif) + scan, 70000},
+        {"JPEG, second Exif segment", "\xFF\xD8" + Segment(0xE1, std::string("Exif\0\0", 6) + "junk") + Segment(0xE1, exif), 70000},
+        {"JPEG, Exif after the scan", "\xFF\xD8" + jfif + scan + Segment(0xE1, exif), std::nullopt},
+        {"JPEG, Exif without its identifier", "\xFF\xD8" + Segment(0xE1, tiff), std::nullopt},
+        {"JPEG, segment past the end", "\xFF\xD8" + Segment(0xE1, exif).substr(0, 40), std::nullopt},
+        {"JPEG, lost segment chain", "\xFF\xD8" + jfif + "x" + Segment(0xE1, exif), std::nullopt},
+        {"JPEG, segment length below 2", "\xFF\xD8\xFF\xE0" + std::string("\0\x01", 2) + Segment(0xE1, exif), std::nullopt},
+        {".exv", "\xFF\x01" "Exiv2" + Segment(0xE1, exif), 70000},
+        {"WebP", Webp(Chunk("VP8X", std::string(10, '\0')) + Chunk("VP8 ", "odd") + Chunk("EXIF", tiff)), 70000},
+        {"WebP, Exif identifier", Webp(Chunk("EXIF", exif)), 70000},
+        {"WebP, chunk past the end", Webp(Chunk("EXIF", tiff)).substr(0, 60), std::nullopt},
+        {"HEIF, item in mdat", Heif(U32(6, false) + exif, false), 70000},
+        {"HEIF, item in idat", Heif(U32(0, false) + tiff, true), 70000},
+        {"HEIF, TIFF offset past the item", Heif(U32(0xFFFFFFF0, false) + tiff, false), std::nullopt},
+        {"CR3", Box("ftyp", "crx " + std::string(4, '\0')) +
+                    Box("moov", Box("uuid", kCanonUuid + Box("CMT1", TiffHeader(true) + Ifd({}, true)) +
+                                                Box("CMT2", ExifIfdTiff(CountNote(70000, true), true)))),
+         70000},
+        {"JPEG 2000, uuid box", jp2Signature + Box("uuid", "JpgTiffExif->JP2" + tiff) + Box("jp2c", "\xFF\x4F"), 70000},
+        {"JPEG 2000, Exif box", jp2Signature + Box("Exif", U32(0, false) + tiff), 70000},
+        {"box larger than the file", jp2Signature + Box("uuid", "JpgTiffExif->JP2" + tiff).substr(0, 100), std::nullopt},
+        {"unknown container", "GIF89a" + exif, std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Read(c.file), c.count) << c.name;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Where the count is recorded under tag 0x00A7 in either byte order, the
+// reading finds the reference count; elsewhere (another maker's tag, none
+// recorded, the damaged file with loose copies of an entry) it finds none.
+TEST(ReadStructuredCount, EverySample) {
+    const std::vector<SampleRow> rows = ReadSampleManifest();
+    ASSERT_FALSE(rows.empty());
+    for (const SampleRow& row : rows) {
+        const std::string file = ReadFile(SamplePath(row.file));
+        ASSERT_FALSE(file.empty()) << row.file;
+        const bool recorded = StartsWith(row.kind, "big-endian") || StartsWith(row.kind, "little-endian") ||
+                              StartsWith(row.kind, "count of 65536");
+        const std::optional<std::uint32_t> count = Read(file);
+        if (recorded) EXPECT_EQ(count, std::optional<std::uint32_t>(std::stoul(row.referenceCount))) << row.file;
+        else EXPECT_EQ(count, std::nullopt) << row.file << " (" << row.kind << ")";
+    }
+}
+
+}  // namespace
