@@ -1,0 +1,101 @@
+#include "cli/directory.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// One search handle, closed on every path out.
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// The command line reports a failed listing through errno.
+void SetErrnoFromLastError() {
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        errno = ENOENT;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        errno = EACCES;
+        break;
+    case ERROR_DIRECTORY:
+        errno = ENOTDIR;
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        errno = ENAMETOOLONG;
+        break;
+    default:
+        errno = EIO;
+        break;
+    }
+}
+
+// Directories that are reparse points (junctions, links) are not walked into:
+// they may lead back up the tree. A link to a file is examined like the file.
+EntryKind KindOf(const WIN32_FIND_DATAA& found) {
+    const DWORD attributes = found.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::kOther : EntryKind::kDirectory;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::kOther;
+    return EntryKind::kFile;
+}
+
+bool EndsWithSeparator(const std::string& path) {
+    if (path.empty()) return false;
+    const char last = path.back();
+    // A trailing ':' is a drive's current directory: "C:" + "x" is "C:x".
+    return last == '\\' || last == '/' || (last == ':' && path.size() == 2);
+}
+
+}  // namespace
+
+bool IsDirectory(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty() || EndsWithSeparator(directory)) return directory + name;
+    return directory + "\\" + name;
+}
+
+bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) {
+    entries->clear();
+    WIN32_FIND_DATAA found;
+    const FindHandle search(FindFirstFileA(JoinPath(directory, "*").c_str(), &found));
+    if (search.get() == INVALID_HANDLE_VALUE) {
+        SetErrnoFromLastError();
+        return false;
+    }
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        entries->push_back({name, KindOf(found)});
+    } while (FindNextFileA(search.get(), &found));
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        SetErrnoFromLastError();
+        entries->clear();
+        return false;
+    }
+    std::sort(entries->begin(), entries->end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return true;
+}

@@ -1,0 +1,263 @@
+// The examination over the Windows API: the report shapes, what cannot be
+// opened, the mapping name taken by another object, and handle release.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "examine/examine.h"
+#include "examine/mapped_file.h"
+#include "framework/file.h"
+#include "tests/win32/win32_test_files.h"
+
+namespace {
+
+const char kMappingName[] = "VostrelsPelquaroCounter";
+
+struct Outcome {
+    bool result;
+    std::string report;
+};
+
+Outcome ExamineReport(const std::string& path) {
+    std::ostringstream report;
+    const bool result = ExamineFile(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report);
+    return {result, report.str()};
+}
+
+// The path inside `dir` whose full form is exactly `length` bytes; its
+// folders are made, the file itself is not.
+std::string PathOfLength(const TempDir& dir, std::size_t length) {
+    std::string path = dir.path();
+    while (length - path.size() > 120) path += "\\" + std::string(100, 'd');
+    EXPECT_TRUE(MakeDirs(path));
+    path += "\\";
+    path += std::string(length - path.size(), 'f');
+    return path;
+}
+
+// True when nothing of an examination is left: the file opens exclusively
+// for writing (no handle, no view of it remains) and no object carries the
+// mapping name (the mapping and its view are gone).
+::testing::AssertionResult NothingLeftOpen(const std::string& path) {
+    const ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return ::testing::AssertionFailure() << path << " still held, error " << GetLastError();
+    const ScopedHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kMappingName));
+    if (mapping.valid()) return ::testing::AssertionFailure() << "the named mapping is still open";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Win32ExamineFile, ReportShapes) {
+    TempDir dir;
+    const std::string withCount = dir.Write("count.jpg", "head" + CountEntry(4321) + "tail");
+    const std::string withoutCount = dir.Write("plain.jpg", "no entry in here");
+    const std::string empty = dir.Write("empty.jpg", "");
+    const std::string folder = dir.MakeDir("folder.jpg");
+    const struct {
+        std::string path;
+        Outcome expected;
+    } cases[] = {
+        {withCount, {true, OpenedLine(withCount) + CountLine(4321)}},
+        {withoutCount, {true, OpenedLine(withoutCount)}},
+        {empty, {false, ""}},
+        {dir.path() + "\\missing.jpg", {false, kCannotOpenLine}},
+        {dir.path() + "\\no folder\\missing.jpg", {false, kCannotOpenLine}},
+        {"", {false, kCannotOpenLine}},
+        {folder, {false, kCannotOpenLine}},
+        {folder + "\\", {false, kCannotOpenLine}},
+        {dir.path(), {false, kCannotOpenLine}},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = ExamineReport(c.path);
+        EXPECT_EQ(outcome.result, c.expected.result) << c.path;
+        EXPECT_EQ(outcome.report, c.expected.report) << c.path;
+    }
+    for (const std::string& path : {withCount, withoutCount, empty}) EXPECT_TRUE(NothingLeftOpen(path));
+}
+
+TEST(Win32ExamineFile, OpenedLineRepeatsThePathAsTyped) {
+    TempDir dir;
+    dir.Write("a.jpg", CountEntry(1));
+    const std::string leaf = dir.path().substr(dir.path().rfind('\\') + 1);
+    CurrentDirectory here(dir.path());
+    for (const std::string& path : {std::string("a.jpg"), std::string(".\\a.jpg"), std::string("./a.jpg"),
+                                    "..\\" + leaf + "\\a.jpg", std::string("A.JPG")}) {
+        EXPECT_EQ(ExamineReport(path).report, OpenedLine(path) + CountLine(1)) << path;
+    }
+}
+
+TEST(Win32ExamineFile, PathsOf260BytesOrMoreCannotBeOpenedEvenIfTheFileExists) {
+    TempDir dir;
+    for (const std::size_t length : {259u, 260u, 300u}) {
+        const std::string path = PathOfLength(dir, length);
+        ASSERT_EQ(path.size(), length);
+        ASSERT_TRUE(WriteFileBytes(path, CountEntry(5))) << length;
+        const std::string expected = length < 260 ? OpenedLine(path) + CountLine(5) : kCannotOpenLine;
+        EXPECT_EQ(ExamineReport(path).report, expected) << length;
+    }
+}
+
+TEST(Win32ExamineFile, ShortRelativePathWhoseFullFormReaches260Bytes) {
+    TempDir dir;
+    // A current folder of 250 bytes: "12345678" is 259 bytes in full,
+    // "123456789" 260.
+    const std::string deep = PathOfLength(dir, 250);
+    ASSERT_TRUE(MakeDirs(deep));
+    ASSERT_TRUE(WriteFileBytes(deep + "\\12345678", CountEntry(8)));
+    ASSERT_TRUE(WriteFileBytes(deep + "\\123456789", CountEntry(9)));
+    CurrentDirectory here(deep);
+    EXPECT_EQ(ExamineReport("12345678").report, OpenedLine("12345678") + CountLine(8));
+    EXPECT_EQ(ExamineReport("123456789").report, kCannotOpenLine);
+}
+
+TEST(Win32ExamineFile, DevicesAndPipesCannotBeOpenedAndNeverBlock) {
+    // A pipe with a listening server: opening it succeeds at the system
+    // level, and reading it would wait for the server forever.
+    const char pipeName[] = "\\\\.\\pipe\\pelquaro-test-pipe";
+    const ScopedHandle server(CreateNamedPipeA(pipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                               PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr));
+    ASSERT_TRUE(server.valid()) << GetLastError();
+    for (const char* path : {"CON", "NUL", "nul", "\\\\.\\NUL", "CONIN$", "C:\\NUL", pipeName,
+                                    "\\\\.\\pipe\\pelquaro-no-such-pipe"}) {
+        EXPECT_EQ(ExamineReport(path).report, kCannotOpenLine) << path;
+    }
+}
+
+TEST(Win32ExamineFile, DriveThatDoesNotExist) {
+    const DWORD drives = GetLogicalDrives();
+    char letter = 'Y';
+    while (letter > 'D' && (drives & (1u << (letter - 'A'))) != 0) --letter;
+    ASSERT_EQ(drives & (1u << (letter - 'A')), 0u) << "every drive letter is taken";
+    for (const std::string& path : {std::string(1, letter) + ":\\photo.jpg", std::string(1, letter) + ":photo.jpg"}) {
+        EXPECT_EQ(ExamineReport(path).report, kCannotOpenLine) << path;
+    }
+}
+
+TEST(Win32ExamineFile, ChineseFileNameInCodePage936) {
+    ASSERT_EQ(GetACP(), 936u) << "the tests expect the ANSI code page 936";
+    TempDir dir;
+    const std::string name = "\xBF\xEC\xC3\xC5\xB2\xE2\xCA\xD4.jpg";  // 快门测试.jpg
+    const std::string path = dir.Write(name, CountEntry(936));
+    EXPECT_EQ(ExamineReport(path).report, OpenedLine(path) + CountLine(936));
+    CurrentDirectory here(dir.path());
+    EXPECT_EQ(ExamineReport(name).report, OpenedLine(name) + CountLine(936));
+}
+
+TEST(Win32ExamineFile, FileHeldOpenByAnotherHandleCannotBeOpened) {
+    TempDir dir;
+    const std::string path = dir.Write("held.jpg", CountEntry(77));
+    // The examination shares nothing, so even a holder that shares
+    // everything keeps it out.
+    for (const DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+        {
+            const ScopedHandle holder(
+                CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(holder.valid()) << GetLastError();
+            EXPECT_EQ(ExamineReport(path).report, kCannotOpenLine) << "share " << share;
+        }
+        EXPECT_EQ(ExamineReport(path).report, OpenedLine(path) + CountLine(77)) << "share " << share;
+    }
+}
+
+TEST(Win32ExamineFile, TakenMappingNameStillShowsThisFile) {
+    TempDir dir;
+    const std::string other = dir.Write("other.jpg", "other" + CountEntry(111));
+    const std::string mine = dir.Write("mine.jpg", "mine" + CountEntry(222));
+    const ScopedHandle otherFile(CreateFileA(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(otherFile.valid());
+    {
+        // Another copy of the program, examining another file right now.
+        const ScopedHandle otherMapping(CreateFileMappingA(otherFile.get(), nullptr, PAGE_READONLY, 0, 0, kMappingName));
+        ASSERT_TRUE(otherMapping.valid());
+        EXPECT_EQ(ExamineReport(mine).report, OpenedLine(mine) + CountLine(222));
+        // Still there, and still the other file's.
+        const ScopedHandle reopened(OpenFileMappingA(FILE_MAP_READ, FALSE, kMappingName));
+        ASSERT_TRUE(reopened.valid());
+        const void* view = MapViewOfFile(reopened.get(), FILE_MAP_READ, 0, 0, 0);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(std::memcmp(view, "other", 5), 0);
+        UnmapViewOfFile(view);
+    }
+    {
+        // The name held by an object of another kind.
+        const ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, kMappingName));
+        ASSERT_TRUE(event.valid());
+        EXPECT_EQ(ExamineReport(mine).report, OpenedLine(mine) + CountLine(222));
+    }
+    EXPECT_TRUE(NothingLeftOpen(mine));
+}
+
+TEST(Win32CFile, OpensExclusivelyWithAnInheritableHandle) {
+    TempDir dir;
+    const std::string path = dir.Write("file.jpg", "0123456789");
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), 10u);
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(file.GetHandle(), &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u);
+
+    const ScopedHandle second(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_FALSE(second.valid());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CFile another;
+    EXPECT_FALSE(another.Open(path.c_str(), CFile::modeRead));
+
+    CFile moved(std::move(file));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+    EXPECT_EQ(moved.GetLength(), 10u);
+    moved.Close();
+    EXPECT_TRUE(another.Open(path.c_str(), CFile::modeRead));
+}
+
+TEST(Win32CFile, RefusesModesOtherThanRead) {
+    TempDir dir;
+    const std::string path = dir.Write("file.jpg", "x");
+    CFile file;
+    EXPECT_FALSE(file.Open(path.c_str(), 0x0001));  // write
+    EXPECT_FALSE(file.Open(nullptr, CFile::modeRead));
+    EXPECT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+}
+
+// A sparse file a little over 4 GiB with a count entry at its very end. A
+// 64-bit process maps and sees all of it; a 32-bit one cannot map it.
+TEST(Win32MappedFile, FileOf4GiBOrMore) {
+    TempDir dir;
+    const std::string path = dir.path() + "\\big.jpg";
+    const std::string entry = CountEntry(4242);
+    const std::uint64_t length = (std::uint64_t{1} << 32) + 4096;
+    {
+        const ScopedHandle file(
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file.valid());
+        DWORD returned = 0;
+        DeviceIoControl(file.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(length - entry.size());
+        ASSERT_TRUE(SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr));
+    }
+    {
+        MappedFile mapped;
+        const OpenStatus status = mapped.Open(path.c_str());
+#if SIZE_MAX > 0xFFFFFFFFu
+        ASSERT_EQ(status, OpenStatus::kMapped);
+        ASSERT_EQ(mapped.size(), length);
+        EXPECT_EQ(std::memcmp(mapped.data() + mapped.size() - entry.size(), entry.data(), entry.size()), 0);
+#else
+        EXPECT_EQ(status, OpenStatus::kNotMapped);
+        EXPECT_EQ(mapped.data(), nullptr);
+#endif
+    }
+    EXPECT_TRUE(NothingLeftOpen(path));
+}
+
+}  // namespace
