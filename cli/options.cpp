@@ -9,7 +9,12 @@ const char kUsage[] =
     "  -r, --recursive  examine every file under each directory (links to\n"
     "                   directories are not followed)\n"
     "      --raw        write the dialog's report bytes (code page 936, CR LF)\n"
-    "      --json       write one JSON object per line per file\n"
+    "      --json       write one JSON object per line per file; its \"method\"\n"
+    "                   says how the count was looked for: \"rule\" or \"exif\"\n"
+    "      --exif       read the count from the file's Exif structure (the maker\n"
+    "                   note's entry 0xA7, in either byte order, any 32-bit value)\n"
+    "                   instead of the byte rule; the count line ends in \" (exif)\"\n"
+    "                   (with --raw it keeps the dialog's form, unmarked)\n"
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n"
     "\n"
@@ -31,6 +36,8 @@ ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options,
             options->recursive = true;
         } else if (std::strcmp(argument, "--raw") == 0) {
             options->format = OutputFormat::kRaw;
+        } else if (std::strcmp(argument, "--exif") == 0) {
+            options->exif = true;
         } else if (std::strcmp(argument, "--json") == 0) {
             options->format = OutputFormat::kJson;
         } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {

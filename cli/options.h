@@ -9,6 +9,7 @@ enum class OutputFormat { kHuman, kRaw, kJson };
 struct Options {
     OutputFormat format = OutputFormat::kHuman;
     bool recursive = false;
+    bool exif = false;  // read the count from the file's structure, not by the byte rule
     std::vector<std::string> paths;
 };
 

@@ -73,12 +73,16 @@ void AppendJsonPath(std::string* out, const std::string& path) {
     }
 }
 
-void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination) {
+void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination, CountMethod method) {
     out->push_back('{');
     AppendJsonPath(out, path);
     out->append(",\"status\":\"");
     out->append(StatusName(examination.status));
     out->append("\",\"count\":");
     out->append(examination.status == ExamineStatus::kCount ? std::to_string(examination.count) : "null");
-    out->append("}\n");
+    out->append(method == CountMethod::kExif ? ",\"method\":\"exif\"}\n" : ",\"method\":\"rule\"}\n");
+}
+
+void MarkStructuredCount(std::string* report) {
+    if (!report->empty() && report->back() == '\n') report->insert(report->size() - 1, " (exif)");
 }

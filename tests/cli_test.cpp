@@ -97,27 +97,27 @@ TEST_F(CliTest, Cases) {
         {{"count.jpg", "plain.jpg"}, kOpenedHuman + "count.jpg\n" + kCountHuman + "1234\n" + kOpenedHuman + "plain.jpg\n", 1},
         {{"sub"}, kCannotOpenHuman, 2},
         {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "sub"},
-         "{\"path\":\"count.jpg\",\"status\":\"count\",\"count\":1234}\n"
-         "{\"path\":\"plain.jpg\",\"status\":\"no-count\",\"count\":null}\n"
-         "{\"path\":\"empty.jpg\",\"status\":\"empty\",\"count\":null}\n"
-         "{\"path\":\"sub\",\"status\":\"cannot-open\",\"count\":null}\n",
+         "{\"path\":\"count.jpg\",\"status\":\"count\",\"count\":1234,\"method\":\"rule\"}\n"
+         "{\"path\":\"plain.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"rule\"}\n"
+         "{\"path\":\"empty.jpg\",\"status\":\"empty\",\"count\":null,\"method\":\"rule\"}\n"
+         "{\"path\":\"sub\",\"status\":\"cannot-open\",\"count\":null,\"method\":\"rule\"}\n",
          2},
         {{"--json", "\xFF\n.jpg"},
-         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4}\n", 0},
+         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"}\n", 0},
         {{"-r", "--json", "sub"},
-         "{\"path\":\"sub/b.jpg\",\"status\":\"count\",\"count\":2}\n"
-         "{\"path\":\"sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3}\n",
+         "{\"path\":\"sub/b.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"rule\"}\n"
+         "{\"path\":\"sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3,\"method\":\"rule\"}\n",
          0},
         {{"--recursive", "--raw", "sub/"},
          kOpenedRaw + "sub/b.jpg\r\n" + kCountRaw + "2\r\n" + kOpenedRaw + "sub/deeper/c.jpg\r\n" + kCountRaw + "3\r\n", 0},
         {{"-r", "--json", "."},
-         "{\"path\":\"./count.jpg\",\"status\":\"count\",\"count\":1234}\n"
-         "{\"path\":\"./empty.jpg\",\"status\":\"empty\",\"count\":null}\n"
-         "{\"path\":\"./plain.jpg\",\"status\":\"no-count\",\"count\":null}\n"
-         "{\"path\":\"./sub/b.jpg\",\"status\":\"count\",\"count\":2}\n"
-         "{\"path\":\"./sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3}\n"
+         "{\"path\":\"./count.jpg\",\"status\":\"count\",\"count\":1234,\"method\":\"rule\"}\n"
+         "{\"path\":\"./empty.jpg\",\"status\":\"empty\",\"count\":null,\"method\":\"rule\"}\n"
+         "{\"path\":\"./plain.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"rule\"}\n"
+         "{\"path\":\"./sub/b.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"rule\"}\n"
+         "{\"path\":\"./sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3,\"method\":\"rule\"}\n"
          // Names sort by their bytes: 0xFF comes after every ASCII name.
-         "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4}\n",
+         "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"}\n",
          1},
         {{"--", "--raw"}, kCannotOpenHuman, 2},
         {{"--version"}, "pelquaro 1.0.0.1\n", 0},
@@ -138,7 +138,7 @@ TEST_F(CliTest, Cases) {
 TEST_F(CliTest, HelpDescribesTheOptions) {
     const CliResult result = RunCli({"--help"}, dir_.path());
     EXPECT_EQ(result.status, 0);
-    for (const char* word : {"--raw", "--json", "--recursive", "Exit status"})
+    for (const char* word : {"--raw", "--json", "--recursive", "--exif", "\"method\"", "Exit status"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
