@@ -2,7 +2,11 @@
 // every container it knows, and every sample file.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -210,6 +214,35 @@ TEST(ReadStructuredCount, Containers) {
         {"empty", "", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(Read(c.file), c.count) << c.name;
+}
+
+// The reading looks only where the structure leads: behind the first page
+// of a large file, pages that cannot be read at all change nothing.
+TEST(ReadStructuredCount, ReadsOnlyTheStructure) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t length = 256 * page;
+    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(mapping);
+    const std::string exif = std::string("Exif\0\0", 6) + ExifTiff(CountNote(70000, true), true);
+    const struct {
+        const char* name;
+        std::string head;
+        std::optional<std::uint32_t> count;
+    } cases[] = {
+        {"raw file", ExifTiff(CountNote(70000, false), false), 70000},
+        {"raw file without a count", ExifTiff(MakerNote({{0x0001, 7, 4, 0}}, false), false), std::nullopt},
+        {"JPEG", "\xFF\xD8" + Segment(0xE1, exif) + Segment(0xDA, std::string(10, '\0')), 70000},
+        {"JPEG without Exif", "\xFF\xD8" + Segment(0xDA, std::string(10, '\0')), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(mprotect(bytes, length, PROT_READ | PROT_WRITE), 0);
+        std::memset(bytes, 0, page);
+        std::memcpy(bytes, c.head.data(), c.head.size());
+        ASSERT_EQ(mprotect(bytes + page, length - page, PROT_NONE), 0);
+        EXPECT_EQ(ReadStructuredCount(bytes, length), c.count) << c.name;
+    }
+    munmap(mapping, length);
 }
 
 std::string ReadFile(const std::string& path) {
