@@ -1,6 +1,7 @@
 #include "examine/examination.h"
 
 #include "examine/examine.h"
+#include "examine/fault_guard.h"
 #include "examine/mapped_file.h"
 #include "examine/scan.h"
 
@@ -22,13 +23,20 @@ Examination Examine(const char* path, const unsigned char* pattern, std::size_t 
         break;
     }
     WriteOpenedLine(report, path, style);
-    const std::size_t offset = FindCountEntry(file.data(), file.size(), pattern, patternLength);
-    if (offset == kNoMatch) {
+    // Another program may shorten the file while it is mapped: the bytes gone
+    // fault when read, and hold no count.
+    std::size_t offset = kNoMatch;
+    std::uint32_t count = 0;
+    auto scan = [&] {
+        offset = FindCountEntry(file.data(), file.size(), pattern, patternLength);
+        if (offset != kNoMatch) count = CountAfterMatch(file.data(), offset, patternLength);
+    };
+    if (!ReadGuarded(file.data(), file.size(), scan) || offset == kNoMatch) {
         result.status = ExamineStatus::kNoCount;
         return result;
     }
     result.status = ExamineStatus::kCount;
-    result.count = CountAfterMatch(file.data(), offset, patternLength);
+    result.count = count;
     WriteCountLine(report, result.count, style);
     return result;
 }

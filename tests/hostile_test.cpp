@@ -1,0 +1,439 @@
+// Files that misbehave: not regular files, files shortened or grown while
+// they are mapped, files past 4 GiB, files the user may not read. Cases the
+// command line adds nothing to run in-process.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "examine/examination.h"
+#include "examine/examine.h"
+#include "examine/fault_guard.h"
+#include "examine/mapped_file.h"
+#include "tests/test_files.h"
+
+namespace {
+
+const std::string kOpened = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
+const std::string kCountLabel = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
+const std::string kCannotOpenRaw = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
+const std::string kOpenedHuman = "\xE5\xB7\xB2\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6: ";
+const std::string kCountHuman = "\xE5\xBF\xAB\xE9\x97\xA8\xE4\xBD\xBF\xE7\x94\xA8\xE6\xAC\xA1\xE6\x95\xB0: ";
+const std::string kCannotOpenHuman = "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6\n";
+constexpr std::size_t kPage = 4096;
+
+// ---------------------------------------------------------------------------
+// The command line
+
+struct CliResult {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs `program` with `arguments` in `directory`. A run that blocks is ended
+// by SIGALRM after 20 s: status 128 + 14. `prefix` comes before the program
+// (to change the user it runs as).
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory,
+              const std::vector<std::string>& prefix = {}) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        std::vector<char*> argv;
+        for (const std::string& word : prefix) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        alarm(20);  // kept across exec
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    CliResult result;
+    result.err = ReadAll(err[0]);
+    result.out = ReadAll(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string Label(const std::vector<std::string>& arguments) {
+    std::string label;
+    for (const std::string& argument : arguments) label += "[" + argument + "]";
+    return label;
+}
+
+// walk/: a.jpg 11 and z.jpg 12 around a FIFO without a writer, a socket, a
+// link to itself, a link to the FIFO and a link to a character device.
+TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir.path() + "/walk").c_str(), 0700), 0);
+    dir.Write("walk/a.jpg", CountEntry(11));
+    dir.Write("walk/z.jpg", CountEntry(12));
+    dir.Write("\xFF\nname.jpg", CountEntry(13));
+    ASSERT_EQ(mkfifo((dir.path() + "/walk/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop", (dir.path() + "/walk/loop").c_str()), 0);
+    ASSERT_EQ(symlink("fifo", (dir.path() + "/walk/to-fifo").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", (dir.path() + "/walk/to-null").c_str()), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    (dir.path() + "/walk/socket").copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"--raw", "walk/fifo", "walk/socket", "walk/loop", "walk/to-fifo", "walk/to-null", "/dev/null", ""},
+         kCannotOpenRaw + kCannotOpenRaw + kCannotOpenRaw + kCannotOpenRaw + kCannotOpenRaw + kCannotOpenRaw +
+             kCannotOpenRaw,
+         2},
+        {{"-r", "walk"}, kOpenedHuman + "walk/a.jpg\n" + kCountHuman + "11\n" + kOpenedHuman + "walk/z.jpg\n" +
+                             kCountHuman + "12\n",
+         0},
+        {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"}, kCannotOpenHuman + kCannotOpenHuman + kCannotOpenHuman, 2},
+        // The raw report repeats the name's bytes as they are, newline included.
+        {{"--raw", "\xFF\nname.jpg"}, kOpened + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
+        EXPECT_EQ(result.out, c.out) << Label(c.arguments);
+        EXPECT_EQ(result.status, c.status) << Label(c.arguments) << "\n" << result.err;
+    }
+    close(listener);
+}
+
+// Root reads every file, so the refusals are checked as the unprivileged
+// user 65534, through a copy of the program that user may run.
+TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
+    std::vector<std::string> asUser;
+    if (geteuid() == 0) {
+        if (system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+        asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string program = dir.path() + "/pelquaro";
+    std::filesystem::copy_file(PELQUARO_CLI, program);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.Write("readable.jpg", CountEntry(21)).c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.Write("secret.jpg", CountEntry(22)).c_str(), 0000), 0);
+    ASSERT_EQ(mkdir((dir.path() + "/closed").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.Write("closed/inside.jpg", CountEntry(23)).c_str(), 0644), 0);
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod((dir.path() + "/closed").c_str(), 0000), 0);
+    }
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"readable.jpg"}, kOpenedHuman + "readable.jpg\n" + kCountHuman + "21\n", 0},
+        {{"secret.jpg", "readable.jpg"},
+         kCannotOpenHuman + kOpenedHuman + "readable.jpg\n" + kCountHuman + "21\n", 2},
+        {{"closed/inside.jpg"}, kCannotOpenHuman, 2},
+        {{"-r", "closed"}, kCannotOpenHuman, 2},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunProgram(program, c.arguments, dir.path(), asUser);
+        EXPECT_EQ(result.out, c.out) << Label(c.arguments) << "\n" << result.err;
+        EXPECT_EQ(result.status, c.status) << Label(c.arguments) << "\n" << result.err;
+    }
+    chmod((dir.path() + "/closed").c_str(), 0700);
+}
+
+// ---------------------------------------------------------------------------
+// Files that change while they are mapped
+
+// A report stream that runs `action` once, when its first line ends: the
+// opened-file line, written after the file is mapped and before it is read.
+class ActOnFirstLine : public std::streambuf {
+public:
+    explicit ActOnFirstLine(std::function<void()> action) : action_(std::move(action)) {}
+    const std::string& text() const { return text_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) Append(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i) Append(s[i]);
+        return n;
+    }
+
+private:
+    void Append(char c) {
+        text_.push_back(c);
+        if (c == '\n' && action_) {
+            std::function<void()> action = std::move(action_);
+            action_ = nullptr;
+            action();
+        }
+    }
+    std::string text_;
+    std::function<void()> action_;
+};
+
+struct ChangedOutcome {
+    ExamineStatus status;
+    std::string report;
+};
+
+ChangedOutcome ExamineWhileChanging(const std::string& path, std::function<void()> change) {
+    ActOnFirstLine buffer(std::move(change));
+    std::ostream report(&buffer);
+    const Examination examination =
+        Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
+    return {examination.status, buffer.text()};
+}
+
+std::string FileWithEntryAt(std::size_t size, std::size_t entryAt, unsigned count) {
+    std::string bytes(size, 'x');
+    bytes.replace(entryAt, 12, CountEntry(count));
+    return bytes;
+}
+
+TEST(HostileFile, ShortenedWhileMappedGivesNoCountForTheBytesGone) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::size_t entryAt;
+        off_t shortenTo;
+        bool counted;
+    } cases[] = {
+        {"to nothing", 3 * kPage, 2 * kPage + 7, 0, false},
+        {"into its first page", 3 * kPage, 2 * kPage + 7, 100, false},
+        {"past its entry", 3 * kPage, 10, static_cast<off_t>(kPage + 50), true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Write("shortened.jpg", FileWithEntryAt(c.size, c.entryAt, 31));
+        const ChangedOutcome outcome = ExamineWhileChanging(path, [&] { ASSERT_EQ(truncate(path.c_str(), c.shortenTo), 0); });
+        const std::string opened = kOpened + path + "\r\n";
+        EXPECT_EQ(outcome.report, c.counted ? opened + kCountLabel + "31\r\n" : opened) << c.name;
+        EXPECT_EQ(outcome.status, c.counted ? ExamineStatus::kCount : ExamineStatus::kNoCount) << c.name;
+    }
+}
+
+TEST(HostileFile, GrownWhileMappedIsReadToItsMappedLength) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string before;
+        std::string appended;
+        const char* countLine;
+    } cases[] = {
+        // The new entry lies in the last mapped page, past the mapped length.
+        {"entry added in the same page", "xx", CountEntry(41), nullptr},
+        {"entry added pages later", std::string(100, 'x'), std::string(3 * kPage, 'y') + CountEntry(42), nullptr},
+        {"entry before the growth", CountEntry(43), CountEntry(44), "43"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Write("grown.jpg", c.before);
+        const ChangedOutcome outcome = ExamineWhileChanging(path, [&] {
+            std::ofstream(path, std::ios::binary | std::ios::app) << c.appended;
+        });
+        std::string expected = kOpened + path + "\r\n";
+        if (c.countLine != nullptr) expected += kCountLabel + c.countLine + "\r\n";
+        EXPECT_EQ(outcome.report, expected) << c.name;
+    }
+}
+
+TEST(HostileFile, ShortenedFilesOnSeveralThreadsAtOnce) {
+    TempDir dir;
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(4);
+    for (std::size_t t = 0; t < failures.size(); ++t) {
+        threads.emplace_back([&, t] {
+            const std::string path = dir.path() + "/thread" + std::to_string(t) + ".jpg";
+            for (int round = 0; round < 25; ++round) {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << FileWithEntryAt(4 * kPage, 3 * kPage, 5);
+                const ChangedOutcome outcome = ExamineWhileChanging(path, [&] { truncate(path.c_str(), 0); });
+                if (outcome.report != kOpened + path + "\r\n") failures[t] = outcome.report;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+}
+
+// ---------------------------------------------------------------------------
+// The guard itself
+
+// A mapping of two pages whose file is then shortened to nothing and removed:
+// every read of it faults.
+class VanishedMapping {
+public:
+    explicit VanishedMapping(const std::string& name) {
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("pelquaro-" + name + "-" + std::to_string(getpid()))).string();
+        std::ofstream(path, std::ios::binary) << std::string(2 * kPage, 'v');
+        const bool mapped = file_.Open(path.c_str()) == OpenStatus::kMapped;
+        const bool shortened = truncate(path.c_str(), 0) == 0;
+        unlink(path.c_str());
+        if (!mapped || !shortened) std::abort();
+    }
+    const unsigned char* data() const { return file_.data(); }
+    std::size_t size() const { return file_.size(); }
+
+private:
+    MappedFile file_;
+};
+
+unsigned char Touch(const unsigned char* byte) { return *static_cast<const volatile unsigned char*>(byte); }
+
+TEST(FaultGuard, StopsAReadOfVanishedBytesAndOnlyThat) {
+    TempDir dir;
+    VanishedMapping vanished("vanished");
+    const std::string path = dir.Write("intact", std::string(kPage, 'i'));
+    MappedFile intact;
+    ASSERT_EQ(intact.Open(path.c_str()), OpenStatus::kMapped);
+
+    bool finished = false;
+    auto readVanished = [&] { Touch(vanished.data() + kPage); finished = true; };
+    EXPECT_FALSE(ReadGuarded(vanished.data(), vanished.size(), readVanished));
+    EXPECT_FALSE(finished);
+
+    unsigned char seen = 0;
+    auto readIntact = [&] { seen = Touch(intact.data() + 10); };
+    EXPECT_TRUE(ReadGuarded(intact.data(), intact.size(), readIntact));
+    EXPECT_EQ(seen, 'i');
+
+    // A fault outside the guarded range, or with no guard at all, is not ours.
+    auto readVanishedUnderIntactsGuard = [&] {
+        auto read = [&] { Touch(vanished.data()); };
+        ReadGuarded(intact.data(), intact.size(), read);
+    };
+    EXPECT_DEATH(readVanishedUnderIntactsGuard(), "");
+    EXPECT_DEATH(Touch(vanished.data()), "");
+}
+
+void ExitFortyTwo(int) { _exit(42); }
+
+TEST(FaultGuard, FaultsOutsideAGuardStillReachTheHandlerInstalledBefore) {
+    // A fresh process, so that the handler below is installed before the guard.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [] {
+        struct sigaction action = {};
+        action.sa_handler = ExitFortyTwo;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, nullptr);
+        VanishedMapping vanished("vanished");
+        auto read = [&] { Touch(vanished.data()); };
+        if (ReadGuarded(vanished.data(), vanished.size(), read)) _exit(1);
+        Touch(vanished.data());
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(42), "");
+}
+
+TEST(FaultGuard, EachThreadReturnsToItsOwnGuard) {
+    // Thread A faults while thread B sits inside a guarded read of its own.
+    VanishedMapping vanishedA("a");
+    VanishedMapping vanishedB("b");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bInside = false, aDone = false, bResult = false;
+    std::thread b([&] {
+        auto wait = [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            bInside = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return aDone; });
+        };
+        bResult = ReadGuarded(vanishedB.data(), vanishedB.size(), wait);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return bInside; });
+    }
+    auto read = [&] { Touch(vanishedA.data()); };
+    EXPECT_FALSE(ReadGuarded(vanishedA.data(), vanishedA.size(), read));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        aDone = true;
+    }
+    changed.notify_all();
+    b.join();
+    EXPECT_TRUE(bResult);
+}
+
+// ---------------------------------------------------------------------------
+// Past 4 GiB
+
+// A sparse file costs no disk; tmpfs keeps its pages in memory only while they
+// are read, and reads them faster than a disk file system.
+std::string SparseFileDirectory(std::uint64_t size, const std::string& fallback) {
+    struct statvfs info;
+    if (statvfs("/dev/shm", &info) == 0 && access("/dev/shm", W_OK) == 0 &&
+        static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize > size + (std::uint64_t(1) << 30))
+        return "/dev/shm";
+    return fallback;
+}
+
+TEST(HostileFile, EntryPast4GiBIsFoundByThe64BitBuild) {
+    if (sizeof(std::size_t) < 8) GTEST_SKIP() << "a 32-bit build cannot map a file past 4 GiB";
+    TempDir fallback;
+    const std::uint64_t entryAt = (std::uint64_t(1) << 32) + 100;
+    const std::uint64_t size = entryAt + kPage;
+    const std::string path = SparseFileDirectory(size, fallback.path()) + "/pelquaro-sparse-" + std::to_string(getpid());
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << path;
+    struct Remover {
+        std::string path;
+        ~Remover() { unlink(path.c_str()); }
+    } remover{path};
+    const std::string entry = CountEntry(4660);
+    const bool written = ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+                         pwrite(fd, entry.data(), entry.size(), static_cast<off_t>(entryAt)) ==
+                             static_cast<ssize_t>(entry.size());
+    struct stat info;
+    const bool sparse = fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_blocks) * 512 < (1u << 20);
+    close(fd);
+    if (!written || !sparse) GTEST_SKIP() << "the file system of " << path << " does not keep sparse files of 4 GiB";
+
+    std::ostringstream report;
+    const Examination examination =
+        Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
+    EXPECT_EQ(examination.status, ExamineStatus::kCount);
+    EXPECT_EQ(report.str(), kOpened + path + "\r\n" + kCountLabel + "4660\r\n");
+}
+
+}  // namespace
