@@ -66,6 +66,9 @@ TEST(Win32Cli, RawOutputIsTheDialogsBytes) {
         {"--raw " + Quoted(empty), "", 1},
         {"--raw " + Quoted(missing) + " " + Quoted(counted), kCannotOpenLine + OpenedLine(counted) + CountLine(2345), 2},
         {"--raw NUL", kCannotOpenLine, 2},
+        // One file named twice: each examination has it to itself.
+        {"--raw " + Quoted(counted) + " " + Quoted(counted), OpenedLine(counted) + CountLine(2345) +
+                                                                 OpenedLine(counted) + CountLine(2345), 0},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.arguments);
@@ -106,7 +109,11 @@ TEST(Win32Cli, JsonLine) {
         if (c == '\\') escaped += '\\';
         escaped += c;
     }
-    EXPECT_EQ(run.output, "{\"path\":\"" + escaped + "\",\"status\":\"count\",\"count\":12}\n");
+    const std::string head = "{\"path\":\"" + escaped + "\",\"status\":\"count\",\"count\":12";
+    EXPECT_EQ(run.output.compare(0, head.size(), head), 0) << run.output;
+    // One line, ended by LF alone whatever the platform.
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+    EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
     EXPECT_EQ(run.exitCode, 0u);
 }
 

@@ -166,7 +166,8 @@ TEST(Win32ExamineFile, FileHeldOpenByAnotherHandleCannotBeOpened) {
 TEST(Win32ExamineFile, TakenMappingNameStillShowsThisFile) {
     TempDir dir;
     const std::string other = dir.Write("other.jpg", "other" + CountEntry(111));
-    const std::string mine = dir.Write("mine.jpg", "mine" + CountEntry(222));
+    // The same length: a view of the wrong file would show its count.
+    const std::string mine = dir.Write("mine.jpg", "mine." + CountEntry(222));
     const ScopedHandle otherFile(CreateFileA(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(otherFile.valid());

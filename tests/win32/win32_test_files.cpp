@@ -6,17 +6,17 @@
 
 namespace {
 
-// "\\?\" lifts the MAX_PATH limit from the wide functions; the test paths
-// are absolute, and ASCII wherever they grow long.
+// "\\?\" lifts the MAX_PATH limit from the wide functions. It takes only
+// full paths, so the path is made full first.
 std::wstring LongPath(const std::string& path) {
     const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
-    wide.resize(static_cast<size_t>(length - 1));
-    for (wchar_t& c : wide) {
-        if (c == L'/') c = L'\\';
-    }
-    return L"\\\\?\\" + wide;
+    std::wstring full(32768, L'\0');
+    const DWORD fullLength = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (fullLength == 0 || fullLength >= full.size()) std::abort();
+    full.resize(fullLength);
+    return L"\\\\?\\" + full;
 }
 
 void RemoveTreeWide(const std::wstring& root) {
