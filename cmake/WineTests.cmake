@@ -18,7 +18,7 @@
 #   to get DISPLAY for xdotool/import.
 # Each test requires a fixture that sets up a fresh prefix and a persistent
 # wineserver before the first Wine test and stops it after the last.
-include_guard(GLOBAL)
+include_guard(DIRECTORY)  # per directory: the variables below are directory-scoped
 
 if(NOT PELQUARO_WINE_ENV)
   get_filename_component(PELQUARO_WINE_ENV "${CMAKE_CURRENT_LIST_DIR}/../tools/wine-env" ABSOLUTE)
