@@ -114,6 +114,36 @@ TEST(Win32ExamineFile, ShortRelativePathWhoseFullFormReaches260Bytes) {
     EXPECT_EQ(ExamineReport("123456789").report, kCannotOpenLine);
 }
 
+// A short (8.3) name keeps a typed path short; on a volume that does not
+// store names in Unicode, the full form is checked with the stored long name.
+TEST(Win32ExamineFile, FullFormTakesTheStoredNameOnVolumesWithoutUnicodeNames) {
+    TempDir dir;
+    const char root[4] = {dir.path()[0], ':', '\\', '\0'};
+    DWORD flags = 0;
+    ASSERT_TRUE(GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0));
+    const bool storesUnicode = (flags & FS_UNICODE_STORED_ON_DISK) != 0;
+
+    const std::string deep = PathOfLength(dir, 220);
+    ASSERT_TRUE(MakeDirs(deep));
+    const std::string longName = "a-long-name-of-a-photo-file-for-this-test.jpg";  // 266 bytes in full
+    const std::string fitting = "a-long-name-but-it-fits.jpg";                      // 248 bytes in full
+    for (const std::string& name : {longName, fitting}) {
+        const std::string path = deep + "\\" + name;
+        ASSERT_TRUE(WriteFileBytes(path, CountEntry(83)));
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(LongPath(path).c_str(), &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        FindClose(search);
+        ASSERT_NE(found.cAlternateFileName[0], L'\0') << "no short name for " << name;
+        std::string shortName;
+        for (const wchar_t* c = found.cAlternateFileName; *c != L'\0'; ++c) shortName += static_cast<char>(*c);
+        const std::string typed = deep + "\\" + shortName;
+        ASSERT_LT(typed.size(), 260u);
+        const bool opens = storesUnicode || path.size() < 260;
+        EXPECT_EQ(ExamineReport(typed).report, opens ? OpenedLine(typed) + CountLine(83) : kCannotOpenLine) << name;
+    }
+}
+
 TEST(Win32ExamineFile, DevicesAndPipesCannotBeOpenedAndNeverBlock) {
     // A pipe with a listening server: opening it succeeds at the system
     // level, and reading it would wait for the server forever.

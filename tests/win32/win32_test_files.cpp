@@ -6,19 +6,6 @@
 
 namespace {
 
-// "\\?\" lifts the MAX_PATH limit from the wide functions. It takes only
-// full paths, so the path is made full first.
-std::wstring LongPath(const std::string& path) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
-    std::wstring full(32768, L'\0');
-    const DWORD fullLength = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (fullLength == 0 || fullLength >= full.size()) std::abort();
-    full.resize(fullLength);
-    return L"\\\\?\\" + full;
-}
-
 void RemoveTreeWide(const std::wstring& root) {
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW((root + L"\\*").c_str(), &found);
@@ -38,6 +25,19 @@ void RemoveTreeWide(const std::wstring& root) {
 }
 
 }  // namespace
+
+// "\\?\" lifts the MAX_PATH limit from the wide functions. It takes only
+// full paths, so the path is made full first.
+std::wstring LongPath(const std::string& path) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    std::wstring full(32768, L'\0');
+    const DWORD fullLength = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (fullLength == 0 || fullLength >= full.size()) std::abort();
+    full.resize(fullLength);
+    return L"\\\\?\\" + full;
+}
 
 const std::string kCannotOpenLine = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
 const std::string kOpenedLabel = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";

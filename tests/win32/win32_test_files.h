@@ -28,6 +28,8 @@ private:
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // Makes every missing folder of `path`; paths of any length.
 bool MakeDirs(const std::string& path);
+// `path` made full, in the "\\?\" form the wide functions take at any length.
+std::wstring LongPath(const std::string& path);
 // Removes a folder and everything in it; paths of any length.
 void RemoveTree(const std::string& path);
 
