@@ -14,6 +14,7 @@ const char kMappingName[] = "VostrelsPelquaroCounter";
 // then that object, showing that file's bytes) or by an object of another
 // kind (the call fails). Either way this file gets a mapping without a name.
 HANDLE CreateWholeFileMapping(HANDLE file) {
+    SetLastError(ERROR_SUCCESS);  // a stale ERROR_ALREADY_EXISTS must not be read as this call's
     HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, kMappingName);
     if (mapping != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) return mapping;
     if (mapping != nullptr) CloseHandle(mapping);
