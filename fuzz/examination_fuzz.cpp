@@ -1,0 +1,105 @@
+// The whole examination of a file holding the fuzzer's bytes: the report must
+// have one of its legal shapes, and its count must be the one the byte-by-byte
+// reference finds. The structured reading of the same file must give the
+// report its pure reader's count implies. The file lives in /dev/shm when it
+// can (no disk writes), else in TMPDIR.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "examine/examination.h"
+#include "examine/examine.h"
+#include "examine/exif.h"
+#include "examine/scan.h"
+
+namespace {
+
+const std::string kOpened = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
+const std::string kCountLabel = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
+
+std::string FilePath() {
+    const char* directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
+    return std::string(directory != nullptr ? directory : "/tmp") + "/pelquaro-fuzz-" + std::to_string(getpid()) +
+           ".jpg";
+}
+
+const std::string& Path() {
+    static const std::string path = FilePath();
+    return path;
+}
+
+void RemoveFile() { unlink(Path().c_str()); }
+
+void WriteFile(const std::uint8_t* data, std::size_t size) {
+    const int fd = open(Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) std::abort();
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+}
+
+void Expect(bool holds, const char* what, const Examination& examination, const std::string& report) {
+    if (holds) return;
+    std::fprintf(stderr, "%s: status %d, count %u, report:\n%s\n", what, static_cast<int>(examination.status),
+                 examination.count, report.c_str());
+    std::abort();
+}
+
+// The report for a file of `size` bytes whose count is `count`, if any.
+std::string ExpectedReport(std::size_t size, std::optional<std::uint32_t> count) {
+    if (size == 0) return "";
+    std::string report = kOpened + Path() + "\r\n";
+    if (count) report += kCountLabel + std::to_string(*count) + "\r\n";
+    return report;
+}
+
+ExamineStatus ExpectedStatus(std::size_t size, std::optional<std::uint32_t> count) {
+    if (size == 0) return ExamineStatus::kNotMapped;
+    return count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::atexit(RemoveFile);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    WriteFile(data, size);
+
+    std::optional<std::uint32_t> ruleCount;
+    const std::size_t offset = FindCountEntryReference(data, size, kCountEntryPattern, kCountEntryPatternLength);
+    if (offset != kNoMatch) ruleCount = CountAfterMatch(data, offset, kCountEntryPatternLength);
+    std::ostringstream report;
+    const Examination byRule =
+        Examine(Path().c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
+    Expect(byRule.status == ExpectedStatus(size, ruleCount), "rule: status", byRule, report.str());
+    Expect(!ruleCount || byRule.count == *ruleCount, "rule: count", byRule, report.str());
+    Expect(report.str() == ExpectedReport(size, ruleCount), "rule: report", byRule, report.str());
+
+    // The dialog's entry point says true exactly when the file was scanned.
+    std::ostringstream dialogReport;
+    const bool scanned = ExamineFile(Path().c_str(), kCountEntryPattern, kCountEntryPatternLength, dialogReport);
+    Expect(scanned == (size != 0) && dialogReport.str() == report.str(), "ExamineFile", byRule, dialogReport.str());
+
+    const std::optional<std::uint32_t> structuredCount = ReadStructuredCount(data, size);
+    std::ostringstream structuredReport;
+    const Examination byStructure = ExamineByStructure(Path().c_str(), structuredReport, ReportStyle::kDialog);
+    Expect(byStructure.status == ExpectedStatus(size, structuredCount), "structure: status", byStructure,
+           structuredReport.str());
+    Expect(!structuredCount || byStructure.count == *structuredCount, "structure: count", byStructure,
+           structuredReport.str());
+    Expect(structuredReport.str() == ExpectedReport(size, structuredCount), "structure: report", byStructure,
+           structuredReport.str());
+    return 0;
+}
