@@ -1,4 +1,5 @@
 #include "examine/exif.h"
+#include "examine/fault_guard.h"
 #include "examine/mapped_file.h"
 
 Examination ExamineByStructure(const char* path, std::ostream& report, ReportStyle style) {
@@ -16,8 +17,10 @@ Examination ExamineByStructure(const char* path, std::ostream& report, ReportSty
         break;
     }
     WriteOpenedLine(report, path, style);
-    const std::optional<std::uint32_t> count = ReadStructuredCount(file.data(), file.size());
-    if (!count) {
+    // A file shortened while mapped faults where its bytes are gone: no count.
+    std::optional<std::uint32_t> count;
+    auto read = [&] { count = ReadStructuredCount(file.data(), file.size()); };
+    if (!ReadGuarded(file.data(), file.size(), read) || !count) {
         result.status = ExamineStatus::kNoCount;
         return result;
     }
