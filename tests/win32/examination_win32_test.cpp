@@ -151,8 +151,9 @@ TEST(Win32ExamineFile, DevicesAndPipesCannotBeOpenedAndNeverBlock) {
     const ScopedHandle server(CreateNamedPipeA(pipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
                                                PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr));
     ASSERT_TRUE(server.valid()) << GetLastError();
+    // PELQUARO_FIFO: a FIFO on the Linux side with no writer.
     for (const char* path : {"CON", "NUL", "nul", "\\\\.\\NUL", "CONIN$", "C:\\NUL", pipeName,
-                                    "\\\\.\\pipe\\pelquaro-no-such-pipe"}) {
+                             "\\\\.\\pipe\\pelquaro-no-such-pipe", PELQUARO_FIFO}) {
         EXPECT_EQ(ExamineReport(path).report, kCannotOpenLine) << path;
     }
 }
