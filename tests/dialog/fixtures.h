@@ -1,0 +1,27 @@
+// Files and expected report lines for the dialog tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh folder under the temporary folder, removed with its files at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    // Writes `bytes` to the file `name` in the folder; its full path.
+    std::string Write(const std::string& name, const std::string& bytes);
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
+
+// Bytes of a small file holding a big-endian count entry with `count`.
+std::string CountFileBytes(unsigned count);
+
+// The report lines in code page 936 with CR LF.
+extern const std::string kCannotOpenLine;
+std::string OpenedLine(const std::string& path);
+std::string CountLine(unsigned count);
