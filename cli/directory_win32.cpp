@@ -23,8 +23,8 @@ private:
 };
 
 // The command line reports a failed listing through errno.
-void SetErrnoFromLastError() {
-    switch (GetLastError()) {
+void SetErrnoFromError(DWORD error) {
+    switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
@@ -82,7 +82,10 @@ bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* en
     WIN32_FIND_DATAA found;
     const FindHandle search(FindFirstFileA(JoinPath(directory, "*").c_str(), &found));
     if (search.get() == INVALID_HANDLE_VALUE) {
-        SetErrnoFromLastError();
+        const DWORD error = GetLastError();
+        // The root of an empty drive has not even "." and "..".
+        if (error == ERROR_FILE_NOT_FOUND && IsDirectory(directory)) return true;
+        SetErrnoFromError(error);
         return false;
     }
     do {
@@ -90,8 +93,9 @@ bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* en
         if (name == "." || name == "..") continue;
         entries->push_back({name, KindOf(found)});
     } while (FindNextFileA(search.get(), &found));
-    if (GetLastError() != ERROR_NO_MORE_FILES) {
-        SetErrnoFromLastError();
+    const DWORD error = GetLastError();
+    if (error != ERROR_NO_MORE_FILES) {
+        SetErrnoFromError(error);
         entries->clear();
         return false;
     }
