@@ -346,32 +346,42 @@ TEST(FaultGuard, StopsAReadOfVanishedBytesAndOnlyThat) {
     EXPECT_DEATH(Touch(vanished.data()), "");
 }
 
-void ExitFortyTwo(int) { _exit(42); }
+void ExitWith42(int) { _exit(42); }
+void ExitWith43(int, siginfo_t*, void*) { _exit(43); }
 
 TEST(FaultGuard, FaultsOutsideAGuardStillReachTheHandlerInstalledBefore) {
-    // A fresh process, so that the handler below is installed before the guard.
+    // A fresh process for each, so that the handler is installed before the guard.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto run = [] {
-        struct sigaction action = {};
-        action.sa_handler = ExitFortyTwo;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGBUS, &action, nullptr);
+    auto faultOutsideTheGuard = [](const struct sigaction& before) {
+        sigaction(SIGBUS, &before, nullptr);
         VanishedMapping vanished("vanished");
         auto read = [&] { Touch(vanished.data()); };
         if (ReadGuarded(vanished.data(), vanished.size(), read)) _exit(1);
         Touch(vanished.data());
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(42), "");
+    struct sigaction plain = {};
+    plain.sa_handler = ExitWith42;
+    sigemptyset(&plain.sa_mask);
+    struct sigaction withInfo = {};
+    withInfo.sa_sigaction = ExitWith43;
+    withInfo.sa_flags = SA_SIGINFO;
+    sigemptyset(&withInfo.sa_mask);
+    EXPECT_EXIT(faultOutsideTheGuard(plain), ::testing::ExitedWithCode(42), "");
+    EXPECT_EXIT(faultOutsideTheGuard(withInfo), ::testing::ExitedWithCode(43), "");
 }
 
 TEST(FaultGuard, EachThreadReturnsToItsOwnGuard) {
-    // Thread A faults while thread B sits inside a guarded read of its own.
+    // Thread A faults after thread B has entered a guarded read of its own.
     VanishedMapping vanishedA("a");
     VanishedMapping vanishedB("b");
     std::mutex mutex;
     std::condition_variable changed;
-    bool bInside = false, aDone = false, bResult = false;
+    bool aInside = false, bInside = false, aDone = false, bResult = false;
     std::thread b([&] {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return aInside; });
+        }
         auto wait = [&] {
             std::unique_lock<std::mutex> lock(mutex);
             bInside = true;
@@ -380,11 +390,15 @@ TEST(FaultGuard, EachThreadReturnsToItsOwnGuard) {
         };
         bResult = ReadGuarded(vanishedB.data(), vanishedB.size(), wait);
     });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return bInside; });
-    }
-    auto read = [&] { Touch(vanishedA.data()); };
+    auto read = [&] {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            aInside = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return bInside; });
+        }
+        Touch(vanishedA.data());
+    };
     EXPECT_FALSE(ReadGuarded(vanishedA.data(), vanishedA.size(), read));
     {
         std::lock_guard<std::mutex> lock(mutex);
