@@ -16,6 +16,7 @@
 
 #include "examine/examine.h"
 #include "examine/scan.h"
+#include "examine/scan_paths.h"
 
 namespace {
 
@@ -56,6 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
     const std::size_t expected = FindCountEntryReference(data, length, pattern, patternLength);
     Check(FindCountEntry(data, length, pattern, patternLength), expected, "FindCountEntry", length, patternLength);
+    // Every search FindCountEntry may pick, whatever this CPU makes it pick.
+    if (patternLength >= 1 && patternLength + 2 <= length) {
+        Check(FindCountEntryPortable(data, length, pattern, patternLength), expected, "portable", length,
+              patternLength);
+#if PELQUARO_SCAN_X86
+        if (__builtin_cpu_supports("sse2"))
+            Check(FindCountEntrySse2(data, length, pattern, patternLength), expected, "sse2", length, patternLength);
+        if (__builtin_cpu_supports("avx2"))
+            Check(FindCountEntryAvx2(data, length, pattern, patternLength), expected, "avx2", length, patternLength);
+#endif
+    }
 
     ASAN_UNPOISON_MEMORY_REGION(block, blockSize);
     std::free(block);
