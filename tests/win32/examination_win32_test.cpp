@@ -39,22 +39,54 @@ std::string PathOfLength(const TempDir& dir, std::size_t length) {
     return path;
 }
 
+// True when some view mapped in this process begins with `head`.
+bool SomeViewStartsWith(const char* head, std::size_t length) {
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* address = nullptr; VirtualQuery(address, &region, sizeof region) == sizeof region;) {
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ;
+        if (region.Type == MEM_MAPPED && region.State == MEM_COMMIT && region.BaseAddress == region.AllocationBase &&
+            (region.Protect & readable) != 0 && (region.Protect & PAGE_GUARD) == 0 && region.RegionSize >= length &&
+            std::memcmp(region.BaseAddress, head, length) == 0) {
+            return true;
+        }
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return false;
+}
+
 // True when nothing of an examination is left: the file opens exclusively
-// for writing (no handle, no view of it remains) and no object carries the
-// mapping name (the mapping and its view are gone).
+// for writing (no handle remains), no view in this process shows its bytes,
+// and no object carries the mapping name with its bytes.
+// Other test programs under the same Wine server may hold the name meanwhile
+// for their own files.
 ::testing::AssertionResult NothingLeftOpen(const std::string& path) {
     const ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return ::testing::AssertionFailure() << path << " still held, error " << GetLastError();
+    char head[64];
+    DWORD headLength = 0;
+    if (!ReadFile(file.get(), head, sizeof head, &headLength, nullptr)) return ::testing::AssertionFailure() << "read";
+    if (headLength > 0 && SomeViewStartsWith(head, headLength)) {
+        return ::testing::AssertionFailure() << "a view of " << path << " is still mapped";
+    }
     const ScopedHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kMappingName));
-    if (mapping.valid()) return ::testing::AssertionFailure() << "the named mapping is still open";
+    if (!mapping.valid() || headLength == 0) return ::testing::AssertionSuccess();
+    const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (view == nullptr) return ::testing::AssertionSuccess();
+    MEMORY_BASIC_INFORMATION region;
+    const bool same = VirtualQuery(view, &region, sizeof region) == sizeof region && region.RegionSize >= headLength &&
+                      std::memcmp(view, head, headLength) == 0;
+    UnmapViewOfFile(view);
+    if (same) return ::testing::AssertionFailure() << "the named mapping of " << path << " is still open";
     return ::testing::AssertionSuccess();
 }
 
 TEST(Win32ExamineFile, ReportShapes) {
     TempDir dir;
-    const std::string withCount = dir.Write("count.jpg", "head" + CountEntry(4321) + "tail");
-    const std::string withoutCount = dir.Write("plain.jpg", "no entry in here");
+    const std::string withCount = dir.Write("count.jpg", "shapes-count" + CountEntry(4321) + "tail");
+    const std::string withoutCount = dir.Write("plain.jpg", "shapes-plain: no entry in here");
     const std::string empty = dir.Write("empty.jpg", "");
     const std::string folder = dir.MakeDir("folder.jpg");
     const struct {
