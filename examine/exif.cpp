@@ -288,7 +288,10 @@ Span LocateItem(Span file, Span iloc, Span idat, std::uint32_t itemId) {
             !ReadField(iloc, &offset, 2, &extentCount))
             return Span();
         std::uint64_t extentOffset = 0, extentLength = 0;
-        for (std::uint32_t extent = 0; extent < extentCount; ++extent) {
+        // Extents whose fields are all 0 bytes wide take no bytes: walking a
+        // made-up count of them would cost time and read nothing.
+        const bool extentsTakeBytes = indexSize + offsetSize + lengthSize != 0;
+        for (std::uint32_t extent = 0; extentsTakeBytes && extent < extentCount; ++extent) {
             std::uint64_t index = 0;
             if (!ReadSized(iloc, &offset, indexSize, &index) || !ReadSized(iloc, &offset, offsetSize, &extentOffset) ||
                 !ReadSized(iloc, &offset, lengthSize, &extentLength))
