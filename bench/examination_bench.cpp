@@ -1,0 +1,82 @@
+// A whole examination of a 25 MiB file in the page cache (open, map, scan to
+// the end, report), against reading the same file into a buffer with read().
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "examine/examination.h"
+#include "examine/examine.h"
+
+namespace {
+
+constexpr std::size_t kFileSize = 25u << 20;
+
+// A file of random bytes: without a count entry (each run checks), so the
+// scan reads all of it.
+// Removed when the program ends.
+class BenchFile {
+public:
+    BenchFile() {
+        const char* directory = std::getenv("TMPDIR");
+        path_ = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/pelquaro-bench-XXXXXX";
+        const int fd = mkstemp(path_.data());
+        if (fd < 0) std::abort();
+        std::vector<unsigned char> bytes(kFileSize);
+        std::mt19937 random(2);
+        for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) std::abort();
+            done += static_cast<std::size_t>(n);
+        }
+        close(fd);
+    }
+    ~BenchFile() { unlink(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const BenchFile& File() {
+    static const BenchFile file;
+    return file;
+}
+
+void BM_ReadFile(benchmark::State& state) {
+    std::vector<char> buffer(kFileSize);
+    for (auto _ : state) {
+        const int fd = open(File().path().c_str(), O_RDONLY);
+        std::size_t total = 0;
+        for (ssize_t n; (n = read(fd, buffer.data() + total, buffer.size() - total)) > 0;) {
+            total += static_cast<std::size_t>(n);
+        }
+        close(fd);
+        if (total != kFileSize) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
+}
+
+void BM_ExamineFile(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ostringstream report;
+        const Examination result =
+            Examine(File().path().c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kHuman);
+        if (result.status != ExamineStatus::kNoCount) state.SkipWithError("unexpected result");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
+}
+
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExamineFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
