@@ -25,7 +25,7 @@ public:
     virtual BOOL InitInstance();
     // The application message loop, until WM_QUIT; returns ExitInstance().
     virtual int Run();
-    // The process's exit status.
+    // Lets go of the satellite library; the process's exit status.
     virtual int ExitInstance();
 
     // Names the registry key the framework would keep settings under; the

@@ -119,7 +119,14 @@ int CWinApp::Run() {
     return ExitInstance();
 }
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() {
+    if (m_satellite) {
+        AfxSetResourceHandle(m_hInstance);
+        ::FreeLibrary(m_satellite);
+        m_satellite = nullptr;
+    }
+    return 0;
+}
 
 void CWinApp::SetRegistryKey(const char* key) {
     m_registryKey = key;

@@ -1,6 +1,15 @@
 #include "tests/dialog/fixtures.h"
 
+#include <algorithm>
+
 #include "framework/windows_api.h"
+
+std::string WindowsPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
 
 TempFolder::TempFolder() {
     char base[MAX_PATH];

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// A path as Windows sees it: the build gives Linux paths, which are on drive Z:.
+std::string WindowsPath(const std::string& path);
+
 // A fresh folder under the temporary folder, removed with its files at the end.
 class TempFolder {
 public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/framework.h"
+#include "tests/dialog/fixtures.h"
 
 namespace {
 
@@ -131,6 +132,33 @@ TEST(StringTest, LoadsResourceStringsInTheAnsiCodePage) {
     EXPECT_STREQ(text, "\xB9\xD8\xD3\xDA Pelquaro(&A)...");
     EXPECT_FALSE(text.LoadString(4242));
     EXPECT_TRUE(text.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A library named like the test program plus the user's language abbreviation
+// supplies the strings once the application's start-up has found it.
+TEST(StartUpTest, SatelliteLibraryBesideTheProgramSuppliesTheStrings) {
+    char program[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+    const CString satellite = SatelliteLibraryPath(program, ::GetUserDefaultUILanguage());
+    ASSERT_FALSE(satellite.IsEmpty());
+    ASSERT_TRUE(::CopyFileA(WindowsPath(SATELLITE_DLL).c_str(), satellite, FALSE)) << satellite;
+
+    CWinApp* app = AfxGetApp();
+    app->CWinApp::InitInstance();
+    CString fromSatellite;
+    fromSatellite.LoadString(101);
+    app->ExitInstance();
+    CString fromProgram;
+    fromProgram.LoadString(101);
+    ::DeleteFileA(satellite);
+
+    EXPECT_STREQ(fromSatellite, "\xCE\xC0\xD0\xC7 About(&A)...");  // "卫星 About(&A)..." in code page 936
+    EXPECT_STREQ(fromProgram, "\xB9\xD8\xD3\xDA Pelquaro(&A)...");
+    EXPECT_EQ(AfxGetResourceHandle(), ::GetModuleHandleA(nullptr));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "tests/dialog/program_driver.h"
 
-#include <algorithm>
-
 namespace {
 
 struct WindowSearch {
@@ -26,13 +24,6 @@ BOOL CALLBACK CollectWindows(HWND window, LPARAM context) {
 }
 
 }  // namespace
-
-std::string WindowsPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') return path;
-    std::string windows = "Z:" + path;
-    std::replace(windows.begin(), windows.end(), '/', '\\');
-    return windows;
-}
 
 RunningProgram::RunningProgram(const std::string& program, const std::string& folder) {
     STARTUPINFOA startup = {};

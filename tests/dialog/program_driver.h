@@ -7,9 +7,6 @@
 
 #include "framework/windows_api.h"
 
-// The program's path as Windows sees it (the build gives the Linux path).
-std::string WindowsPath(const std::string& path);
-
 class RunningProgram {
 public:
     // Starts `program` in `folder` and waits for its main dialog.

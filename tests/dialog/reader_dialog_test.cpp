@@ -290,6 +290,43 @@ INSTANTIATE_TEST_SUITE_P(ConfirmOrCancel, BrowseTest, ::testing::Bool(),
                              return std::string(param.param ? "Confirm" : "Cancel");
                          });
 
+// Minimised, the dialog erases the icon background and draws its icon itself.
+std::vector<WPARAM> iconBackgroundErasures;
+
+LRESULT CALLBACK WatchSentMessages(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_ICONERASEBKGND) iconBackgroundErasures.push_back(sent->wParam);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class PaintTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PaintTest, MinimisedDialogPaintsItsIcon) {
+    const bool minimised = GetParam();
+    CReaderDlg dialog;
+    RunModal(dialog, [&](HWND window) {
+        if (minimised) ::ShowWindow(window, SW_MINIMIZE);
+        ASSERT_EQ(::IsIconic(window) != 0, minimised);
+        iconBackgroundErasures.clear();
+        HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, WatchSentMessages, nullptr, ::GetCurrentThreadId());
+        // Sent directly: Wine does not schedule painting for a minimised window here.
+        ::SendMessageA(window, WM_PAINT, 0, 0);
+        ::UnhookWindowsHookEx(hook);
+        if (minimised) {
+            ASSERT_EQ(iconBackgroundErasures.size(), 1u);
+            EXPECT_NE(iconBackgroundErasures[0], 0u);  // the paint context's device
+        } else {
+            EXPECT_TRUE(iconBackgroundErasures.empty());
+        }
+        End(window, IDOK);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(MinimisedOrNot, PaintTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Minimised" : "Normal");
+                         });
+
 TEST(ReaderAppTest, InitInstanceRunsTheMainDialogThenReturnsFalse) {
     CWnd* mainDuringRun = nullptr;
     CDialog* running = nullptr;
