@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/about_box.h"
 #include "app/reader_app.h"
@@ -136,9 +137,20 @@ TEST_F(ReaderDialogTest, ClearEmptiesTheReportAndKeepsThePath) {
     });
 }
 
-TEST_F(ReaderDialogTest, AboutItemOpensTheAboutBoxOverTheDisabledMainDialog) {
+// Ways to close the About box: its OK button, Enter, Esc, its close box.
+struct AboutClose {
+    const char* name;
+    UINT message;  // posted to the box's OK button for keys, to the box otherwise
+    WPARAM wParam;
+};
+
+class AboutBoxTest : public ::testing::TestWithParam<AboutClose> {};
+
+TEST_P(AboutBoxTest, OpensFromTheSystemMenuOverTheDisabledMainDialog) {
+    const AboutClose& close = GetParam();
     CReaderDlg dialog;
     bool shown = false;
+    bool fallbackUsed = false;
     RunModal(dialog, [&](HWND window) {
         Later([&] {
             CDialog* about = CDialog::ActiveModal();
@@ -150,7 +162,14 @@ TEST_F(ReaderDialogTest, AboutItemOpensTheAboutBoxOverTheDisabledMainDialog) {
             EXPECT_EQ(::GetWindow(box, GW_OWNER), window);
             EXPECT_FALSE(::IsWindowEnabled(window));
             ExpectCentredOn(WindowRect(box), WindowRect(window));
-            ::SendMessageA(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+            HWND ok = ::GetDlgItem(box, IDOK);
+            ::PostMessageA(close.message == WM_KEYDOWN || close.message == BM_CLICK ? ok : box, close.message,
+                           close.wParam, 0);
+            Later([box, &fallbackUsed] {
+                if (!::IsWindow(box)) return;
+                fallbackUsed = true;  // it did not close
+                End(box, 1234);
+            });
         });
         ::SendMessageA(window, WM_SYSCOMMAND, IDM_ABOUT, 0);  // returns when the box is closed
         EXPECT_TRUE(::IsWindowEnabled(window));
@@ -158,7 +177,16 @@ TEST_F(ReaderDialogTest, AboutItemOpensTheAboutBoxOverTheDisabledMainDialog) {
         End(window, IDOK);
     });
     EXPECT_TRUE(shown);
+    EXPECT_FALSE(fallbackUsed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Closings, AboutBoxTest,
+                         ::testing::Values(AboutClose{"OkButton", BM_CLICK, 0}, AboutClose{"Enter", WM_KEYDOWN, VK_RETURN},
+                                           AboutClose{"Esc", WM_KEYDOWN, VK_ESCAPE},
+                                           AboutClose{"CloseBox", WM_SYSCOMMAND, SC_CLOSE}),
+                         [](const ::testing::TestParamInfo<AboutClose>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // How each way of leaving the dialog ends it. Keys are posted, so that they go
 // through the dialog's own message loop as typed keys do.
@@ -237,6 +265,82 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, HelpKeyTest,
                          ::testing::Values(HelpKey{"None", 0, true}, HelpKey{"Shift", VK_SHIFT, false},
                                            HelpKey{"Ctrl", VK_CONTROL, false}, HelpKey{"Alt", VK_MENU, false}),
                          [](const ::testing::TestParamInfo<HelpKey>& param) { return std::string(param.param.name); });
+
+// A stand-in for the help viewer: WinHelpA hands its request to the window of
+// class MS_WINHELP when there is one.
+struct HelpRequest {
+    UINT command = 0;
+    LONG context = 0;
+    std::string file;
+};
+std::vector<HelpRequest> helpRequests;
+
+LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_COPYDATA) return ::DefWindowProcA(window, message, wParam, lParam);
+    // WORD size, WORD command, LONG data, LONG reserved, WORD file name offset, WORD data offset
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* bytes = static_cast<const BYTE*>(copy->lpData);
+    HelpRequest request;
+    WORD command, fileOffset;
+    std::memcpy(&command, bytes + 2, 2);
+    std::memcpy(&request.context, bytes + 4, 4);
+    std::memcpy(&fileOffset, bytes + 12, 2);
+    request.command = command;
+    request.file = reinterpret_cast<const char*>(bytes + fileOffset);
+    helpRequests.push_back(request);
+    return TRUE;
+}
+
+class HelpViewer {
+public:
+    HelpViewer() {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = HelpViewerProc;
+        windowClass.hInstance = ::GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "MS_WINHELP";
+        ::RegisterClassA(&windowClass);
+        window_ = ::CreateWindowA("MS_WINHELP", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        helpRequests.clear();
+    }
+    ~HelpViewer() {
+        ::DestroyWindow(window_);
+        ::UnregisterClassA("MS_WINHELP", ::GetModuleHandleA(nullptr));
+    }
+
+private:
+    HWND window_;
+};
+
+class HelpContextTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HelpContextTest, F1AsksForTheDialogsTopicInTheProgramsHelpFile) {
+    const bool inAbout = GetParam();
+    HelpViewer viewer;
+    CReaderDlg dialog;
+    RunModal(dialog, [&](HWND window) {
+        if (!inAbout) {
+            ::PostMessageA(Item(window, IDC_PATH), WM_KEYDOWN, VK_F1, 0);
+            Later([window] { End(window, IDOK); });
+            return;
+        }
+        Later([] {
+            HWND about = CDialog::ActiveModal()->m_hWnd;
+            ::PostMessageA(::GetDlgItem(about, IDOK), WM_KEYDOWN, VK_F1, 0);
+            Later([about] { End(about, IDOK); });
+        });
+        ::SendMessageA(window, WM_SYSCOMMAND, IDM_ABOUT, 0);
+        End(window, IDOK);
+    });
+    ASSERT_EQ(helpRequests.size(), 1u);
+    EXPECT_EQ(helpRequests[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(helpRequests[0].context, inAbout ? 0x20064 : 0x20066);
+    EXPECT_EQ(helpRequests[0].file, std::string(AfxGetApp()->m_helpFilePath));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainOrAbout, HelpContextTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "AboutBox" : "MainDialog");
+                         });
 
 // The open-file dialog: owned by the main dialog, which it disables; its path
 // goes into the path box on confirm; cancelling changes nothing.
