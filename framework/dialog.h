@@ -40,7 +40,6 @@ protected:
     // Binds the controls (DoDataExchange); the dialog is then centred.
     // TRUE lets the system focus the first tab-stop control.
     virtual BOOL OnInitDialog();
-    virtual void DoDataExchange(CDataExchange* exchange);
     virtual void OnOK();      // ends the dialog with IDOK
     virtual void OnCancel();  // ends it with IDCANCEL
 

@@ -7,6 +7,7 @@
 #include "framework/text.h"
 #include "framework/windows_api.h"
 
+class CDataExchange;
 class CMenu;
 
 class CWnd : public CCmdTarget {
@@ -35,6 +36,9 @@ public:
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 protected:
+    // Binds controls to members (DDX_Control); dialogs call it when initialised.
+    virtual void DoDataExchange(CDataExchange*) {}
+
     // Default handling for handlers that pass a message on: the system's
     // processing runs once the handler has returned.
     void OnSysCommand(UINT id, LPARAM lParam);
