@@ -188,6 +188,51 @@ INSTANTIATE_TEST_SUITE_P(Closings, AboutBoxTest,
                              return std::string(param.param.name);
                          });
 
+// The templates' mnemonics: Alt+F focuses the path box, Alt+. presses the
+// browse button, Alt+C the clear button.
+class MnemonicTest : public ::testing::TestWithParam<char> {};
+
+TEST_P(MnemonicTest, AltKeyReachesItsControl) {
+    const char key = GetParam();
+    CReaderDlg dialog;
+    bool fileDialogShown = false;
+    RunModal(dialog, [&](HWND window) {
+        SetPath(window, "missing");
+        ASSERT_EQ(Report(window), kCannotOpenLine);
+        ::SetFocus(Item(window, IDC_REPORT));
+        if (key == '.') {
+            Later([&, window] {
+                for (HWND box : OwnedWindows(window)) {
+                    fileDialogShown = true;
+                    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                }
+            });
+        }
+        // Bit 29: Alt is held.
+        ::PostMessageA(Item(window, IDC_REPORT), WM_SYSCHAR, static_cast<WPARAM>(key), 0x20000001);
+        Later([&, window] {
+            switch (key) {
+            case 'f':
+                EXPECT_EQ(::GetFocus(), Item(window, IDC_PATH));
+                EXPECT_EQ(Report(window), kCannotOpenLine);
+                break;
+            case 'c':
+                EXPECT_EQ(Report(window), "");
+                break;
+            case '.':
+                EXPECT_TRUE(fileDialogShown);
+                break;
+            }
+            End(window, IDOK);
+        });
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MnemonicTest, ::testing::Values('f', 'c', '.'),
+                         [](const ::testing::TestParamInfo<char>& param) {
+                             return std::string(param.param == '.' ? "Dot" : param.param == 'c' ? "C" : "F");
+                         });
+
 // How each way of leaving the dialog ends it. Keys are posted, so that they go
 // through the dialog's own message loop as typed keys do.
 struct Ending {
