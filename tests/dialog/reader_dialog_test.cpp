@@ -117,6 +117,10 @@ TEST_F(ReaderDialogTest, TypingExaminesEveryPrefix) {
         ::SendMessageA(pathBox, WM_CHAR, VK_BACK, 1);  // "typed.bi"
         expected += kCannotOpenLine;
         EXPECT_EQ(Report(window), expected);
+        // Far more lines than the box shows, and nothing scrolls it to the new
+        // ones: the view stays at the top.
+        ASSERT_GT(path.size(), 30u);
+        EXPECT_EQ(::SendMessageA(Item(window, IDC_REPORT), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
         End(window, IDOK);
     });
 }
