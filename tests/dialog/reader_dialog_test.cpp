@@ -498,6 +498,10 @@ TEST(ReaderAppTest, InitInstanceRunsTheMainDialogThenReturnsFalse) {
                  "\xD3\xA6\xD3\xC3\xB3\xCC\xD0\xF2\xCF\xF2\xB5\xBC\xC9\xFA\xB3\xC9\xB5\xC4\xB1\xBE\xB5\xD8\xD3\xA6"
                  "\xD3\xC3\xB3\xCC\xD0\xF2");
     EXPECT_STREQ(theApp.m_profileName, theApp.m_appName);
+    // Named only: nothing was written under it.
+    HKEY key = nullptr;
+    const std::string software = std::string("Software\\") + static_cast<const char*>(theApp.m_registryKey);
+    EXPECT_NE(::RegOpenKeyExA(HKEY_CURRENT_USER, software.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
 }
 
 }  // namespace
