@@ -4,6 +4,7 @@
 // to two worker threads through a bounded window; finished results leave the
 // window from its front only, so the output is the same as one thread's and
 // memory stays flat however many files there are.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -225,6 +226,8 @@ private:
 
 // Two workers examine the files submitted by the main thread, which prints
 // the results in submission order. At most kWindow files are in flight.
+// Files are handed over and taken in batches: one lock per file would cost
+// more than examining a small file.
 class ExaminationPool {
 public:
     ExaminationPool(const Options& options, Printer& printer, ProgressLine& progress)
@@ -245,28 +248,37 @@ public:
     ExaminationPool& operator=(const ExaminationPool&) = delete;
 
     void Submit(std::string path) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        PrintFinished(lock, false);
-        while (window_.size() >= kWindow) PrintFinished(lock, true);
-        window_.push_back(Slot{std::move(path), FileResult{}, false});
-        lock.unlock();
-        workReady_.notify_one();
+        submitted_.push_back(std::move(path));
+        if (submitted_.size() >= kBatch) HandOver();
     }
 
     // Waits for every submitted file and prints its result.
     void Drain() {
+        HandOver();
         std::unique_lock<std::mutex> lock(mutex_);
         while (!window_.empty()) PrintFinished(lock, true);
     }
 
 private:
     static constexpr std::size_t kWindow = 256;
+    static constexpr std::size_t kBatch = 8;
 
     struct Slot {
         std::string path;
-        FileResult result;
+        FileResult result;  // written by a worker before it sets `done`
         bool done;
     };
+
+    void HandOver() {
+        if (submitted_.empty()) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (window_.size() + submitted_.size() > kWindow) PrintFinished(lock, true);
+        for (std::string& path : submitted_) window_.push_back(Slot{std::move(path), FileResult{}, false});
+        submitted_.clear();
+        PrintFinished(lock, false);
+        lock.unlock();
+        workReady_.notify_all();
+    }
 
     // Moves the finished results off the front of the window and prints them
     // without holding the lock. With `wait`, first waits a while for one.
@@ -286,19 +298,23 @@ private:
     }
 
     void Work() {
+        std::vector<Slot*> batch;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             workReady_.wait(lock, [this] { return next_ < window_.size() || finishing_; });
             if (next_ == window_.size()) return;
-            // A deque keeps its elements in place as others come and go; this
-            // one stays until it is done and the main thread takes it.
-            Slot& slot = window_[next_++];
+            // Half of what waits, so that the other worker finds work too.
+            const std::size_t waiting = window_.size() - next_;
+            const std::size_t take = std::min(kBatch, std::max<std::size_t>(1, waiting / 2));
+            // A deque keeps its elements in place as others come and go; these
+            // stay until they are done and the main thread takes them.
+            for (std::size_t k = 0; k < take; ++k) batch.push_back(&window_[next_++]);
             lock.unlock();
-            FileResult result = ExamineOneFile(slot.path, options_);
+            for (Slot* slot : batch) slot->result = ExamineOneFile(slot->path, options_);
             lock.lock();
-            slot.result = std::move(result);
-            slot.done = true;
-            resultReady_.notify_one();
+            for (Slot* slot : batch) slot->done = true;
+            batch.clear();
+            if (window_.front().done) resultReady_.notify_one();
         }
     }
 
@@ -312,7 +328,8 @@ private:
     std::deque<Slot> window_;   // in submission order
     std::size_t next_ = 0;      // the first slot no worker has taken
     bool finishing_ = false;
-    std::vector<Slot> finished_;  // main thread only
+    std::vector<std::string> submitted_;  // main thread only: not yet handed over
+    std::vector<Slot> finished_;          // main thread only
     std::thread workers_[2];
 };
 

@@ -1,0 +1,119 @@
+// The recursive walk over many files: the workers finish files out of order
+// (a few large files hold one of them back), yet the output keeps the walk's
+// order and the exit status stays the worst one seen.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/test_files.h"
+
+namespace {
+
+struct CliRun {
+    std::string out;
+    int status = -1;
+};
+
+// The command line in `directory`, standard error discarded.
+CliRun RunCli(const std::string& directory, const std::string& arguments) {
+    const std::string command = "cd '" + directory + "' && '" PELQUARO_CLI "' " + arguments + " 2>/dev/null";
+    CliRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct TreeFile {
+    std::string path;  // relative, in walk order
+    std::string bytes;
+    std::string count;  // the count line's digits; "-" for none, "" for no line at all
+};
+
+// The dialog's report bytes, which the command line writes with --raw.
+const std::string kOpened = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
+const std::string kCount = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
+const std::string kCannotOpen = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
+
+// A tree of several hundred files across nested folders, listed in the order
+// the walk visits them: folders sort among files by name, depth first.
+std::vector<TreeFile> MakeTree(const TempDir& dir) {
+    for (const char* folder : {"a", "b", "b/c", "b/d", "e"}) mkdir((dir.path() + "/" + folder).c_str(), 0700);
+    std::vector<TreeFile> files;
+    const std::string noEntry(4u << 20, '\x55');  // slow next to the small ones
+    int number = 0;
+    for (const char* folder : {"a", "b/c", "b/d", "e"}) {
+        for (int i = 0; i < 160; ++i, ++number) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s/f%03d.jpg", folder, i);
+            TreeFile file{name, "", ""};
+            if (i % 40 == 0) {
+                file.bytes = noEntry;
+                file.count = "-";
+            } else if (i != 77) {  // 77 stays empty
+                file.bytes = "xyz" + CountEntry(static_cast<unsigned>(number));
+                file.count = std::to_string(number);
+            }
+            files.push_back(file);
+        }
+    }
+    files.push_back({"z.jpg", CountEntry(9), "9"});
+    for (const TreeFile& file : files) dir.Write(file.path, file.bytes);
+    return files;
+}
+
+std::string Reports(const std::vector<TreeFile>& files, const std::string& prefix) {
+    std::string lines;
+    for (const TreeFile& file : files) {
+        if (file.count.empty()) continue;
+        lines += kOpened + prefix + file.path + "\r\n";
+        if (file.count != "-") lines += kCount + file.count + "\r\n";
+    }
+    return lines;
+}
+
+TEST(CliWalk, ManyFilesComeOutInWalkOrder) {
+    TempDir dir;
+    const std::vector<TreeFile> files = MakeTree(dir);
+    const std::vector<TreeFile> underB(files.begin() + 160, files.begin() + 480);
+    const TreeFile& last = files.back();
+    const struct {
+        std::string arguments;
+        std::string out;
+        int status;
+    } cases[] = {
+        {"-r --raw .", Reports(files, "./"), 1},
+        {"--raw -r b z.jpg", Reports(underB, "") + Reports({last}, ""), 1},
+        {"--raw z.jpg missing.jpg -r b", Reports({last}, "") + kCannotOpen + Reports(underB, ""), 2},
+        {"--raw -r z.jpg", Reports({last}, ""), 0},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(dir.path(), c.arguments);
+        EXPECT_EQ(run.out, c.out) << c.arguments;
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+    }
+}
+
+TEST(CliWalk, EveryFormatAgreesWithOneFileAtATime) {
+    // Each file examined by a run of its own gives the same bytes as its part
+    // of the walk's output.
+    TempDir dir;
+    const std::vector<TreeFile> files = MakeTree(dir);
+    for (const char* format : {"", "--raw "}) {
+        std::string expected;
+        for (std::size_t i = 0; i < files.size(); i += 37) expected += RunCli(dir.path(), format + files[i].path).out;
+        std::string arguments = format;
+        for (std::size_t i = 0; i < files.size(); i += 37) arguments += files[i].path + " ";
+        EXPECT_EQ(RunCli(dir.path(), arguments).out, expected) << format;
+    }
+}
+
+}  // namespace
