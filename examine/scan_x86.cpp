@@ -25,6 +25,9 @@ namespace {
 constexpr std::size_t kEntryKeyFirst = 1;
 constexpr std::size_t kEntryKeySecond = 3;
 
+// How far ahead of the block being searched memory is asked for.
+constexpr std::size_t kPrefetchDistance = 2048;
+
 #define PELQUARO_AVX2 __attribute__((target("avx2"), always_inline)) inline
 #define PELQUARO_SSE2 __attribute__((target("sse2"), always_inline)) inline
 
@@ -98,6 +101,11 @@ __attribute__((target("avx2"))) std::size_t FindEntryAvx2(const unsigned char* d
     std::size_t i = 0;
     for (; i + 127 <= lastStart; i += 128) {
         const unsigned char* block = data + i;
+        // The loop does more per byte than a plain copy, so the hardware alone
+        // does not ask for memory early enough; a prefetch never faults, even
+        // past the end of the buffer.
+        _mm_prefetch(reinterpret_cast<const char*>(block + kPrefetchDistance), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(block + kPrefetchDistance + 64), _MM_HINT_T0);
         const __m256i keys[4] = {EntryKeysAvx2(block, first, second), EntryKeysAvx2(block + 32, first, second),
                                  EntryKeysAvx2(block + 64, first, second), EntryKeysAvx2(block + 96, first, second)};
         const __m256i any = _mm256_or_si256(_mm256_or_si256(keys[0], keys[1]), _mm256_or_si256(keys[2], keys[3]));
