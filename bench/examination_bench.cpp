@@ -50,10 +50,13 @@ const BenchFile& File() {
     return file;
 }
 
+// Each benchmark asks for the file before its timed loop: writing it is not
+// part of what is measured.
 void BM_ReadFile(benchmark::State& state) {
+    const std::string& path = File().path();
     std::vector<char> buffer(kFileSize);
     for (auto _ : state) {
-        const int fd = open(File().path().c_str(), O_RDONLY);
+        const int fd = open(path.c_str(), O_RDONLY);
         std::size_t total = 0;
         for (ssize_t n; (n = read(fd, buffer.data() + total, buffer.size() - total)) > 0;) {
             total += static_cast<std::size_t>(n);
@@ -66,10 +69,11 @@ void BM_ReadFile(benchmark::State& state) {
 }
 
 void BM_ExamineFile(benchmark::State& state) {
+    const std::string& path = File().path();
     for (auto _ : state) {
         std::ostringstream report;
         const Examination result =
-            Examine(File().path().c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kHuman);
+            Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kHuman);
         if (result.status != ExamineStatus::kNoCount) state.SkipWithError("unexpected result");
         benchmark::DoNotOptimize(result);
     }
