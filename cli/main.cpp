@@ -367,6 +367,7 @@ int main(int argc, char** argv) {
     case ParseOutcome::kRun:
         break;
     }
+    WriteBytesUnchanged(stdout);
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     ProgressLine progress;

@@ -1,7 +1,11 @@
-// Whether a standard stream goes to a terminal. Implemented per platform:
-// terminal_posix.cpp, terminal_win32.cpp.
+// The standard streams as the command line uses them. Implemented per
+// platform: terminal_posix.cpp, terminal_win32.cpp.
 #pragma once
 
 #include <cstdio>
 
 bool IsTerminal(std::FILE* stream);
+
+// Makes the stream write its bytes unchanged: Windows would otherwise turn
+// every LF into CR LF, and the raw report's CR LF into CR CR LF.
+void WriteBytesUnchanged(std::FILE* stream);

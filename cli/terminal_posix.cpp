@@ -3,3 +3,5 @@
 #include <unistd.h>
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+void WriteBytesUnchanged(std::FILE*) {}
