@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -52,18 +54,33 @@ const BenchFile& File() {
 
 // Each benchmark asks for the file before its timed loop: writing it is not
 // part of what is measured.
+// The whole file into `buffer` with read(); false on a short read.
+bool ReadWholeFile(const std::string& path, std::vector<char>* buffer) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    std::size_t total = 0;
+    for (ssize_t n; (n = read(fd, buffer->data() + total, buffer->size() - total)) > 0;) {
+        total += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(buffer->data());
+    return total == kFileSize;
+}
+
+// False unless the file was examined and held no count, as written.
+bool ExamineWholeFile(const std::string& path) {
+    std::ostringstream report;
+    const Examination result =
+        Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kHuman);
+    benchmark::DoNotOptimize(result);
+    return result.status == ExamineStatus::kNoCount;
+}
+
 void BM_ReadFile(benchmark::State& state) {
     const std::string& path = File().path();
     std::vector<char> buffer(kFileSize);
     for (auto _ : state) {
-        const int fd = open(path.c_str(), O_RDONLY);
-        std::size_t total = 0;
-        for (ssize_t n; (n = read(fd, buffer.data() + total, buffer.size() - total)) > 0;) {
-            total += static_cast<std::size_t>(n);
-        }
-        close(fd);
-        if (total != kFileSize) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
+        if (!ReadWholeFile(path, &buffer)) state.SkipWithError("short read");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
 }
@@ -71,16 +88,48 @@ void BM_ReadFile(benchmark::State& state) {
 void BM_ExamineFile(benchmark::State& state) {
     const std::string& path = File().path();
     for (auto _ : state) {
-        std::ostringstream report;
-        const Examination result =
-            Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kHuman);
-        if (result.status != ExamineStatus::kNoCount) state.SkipWithError("unexpected result");
-        benchmark::DoNotOptimize(result);
+        if (!ExamineWholeFile(path)) state.SkipWithError("unexpected result");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
 }
 
+double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Both in turn, each pair timed close together; the median over the pairs of
+// read()'s time divided by the examination's (above 1.0: the examination is
+// faster than reading the file).
+void BM_ExaminePairedWithRead(benchmark::State& state) {
+    const std::string& path = File().path();
+    std::vector<char> buffer(kFileSize);
+    std::vector<double> ratios;
+    bool readFirst = true;
+    for (auto _ : state) {
+        double readTime = 0;
+        double examineTime = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const double start = ThreadSeconds();
+            if ((turn == 0) == readFirst) {
+                if (!ReadWholeFile(path, &buffer)) state.SkipWithError("short read");
+                readTime = ThreadSeconds() - start;
+            } else {
+                if (!ExamineWholeFile(path)) state.SkipWithError("unexpected result");
+                examineTime = ThreadSeconds() - start;
+            }
+        }
+        readFirst = !readFirst;
+        if (examineTime > 0) ratios.push_back(readTime / examineTime);
+    }
+    if (ratios.empty()) return;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["vs_baseline"] = ratios[ratios.size() / 2];
+}
+
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExamineFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExaminePairedWithRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace

@@ -3,6 +3,9 @@
 // byte reference.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -79,9 +82,46 @@ void BM_ScanReference(benchmark::State& state) {
     Label(state);
 }
 
+double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The scan and memchr in turn over the same bytes, each pair timed close
+// together so that other work on the machine weighs on both alike. Reports
+// the median over the pairs of memchr's time divided by the scan's: 1.0 is
+// as fast as memchr.
+void BM_ScanPairedWithMemchr(benchmark::State& state) {
+    const std::vector<unsigned char>& bytes = Buffer(state);
+    std::vector<double> ratios;
+    bool memchrFirst = true;
+    for (auto _ : state) {
+        double memchrTime = 0;
+        double scanTime = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const double start = ThreadSeconds();
+            if ((turn == 0) == memchrFirst) {
+                benchmark::DoNotOptimize(std::memchr(bytes.data(), kAbsent, bytes.size()));
+                memchrTime = ThreadSeconds() - start;
+            } else {
+                benchmark::DoNotOptimize(FindCountEntry(bytes.data(), bytes.size(), kCountEntryPattern, 10));
+                scanTime = ThreadSeconds() - start;
+            }
+        }
+        memchrFirst = !memchrFirst;
+        if (scanTime > 0) ratios.push_back(memchrTime / scanTime);
+    }
+    if (ratios.empty()) return;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["vs_baseline"] = ratios[ratios.size() / 2];
+    state.SetLabel(state.range(0) == 0 ? "random" : "near-miss");
+}
+
 // Argument 0: random bytes, 1: near misses.
 BENCHMARK(BM_MemchrAbsent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPairedWithMemchr)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
