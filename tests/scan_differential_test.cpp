@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,9 +41,15 @@ const std::vector<SearchPath>& Paths() {
 std::string Describe(std::size_t offset) { return offset == kNoMatch ? "none" : std::to_string(offset); }
 
 // Whether every path finds what the reference finds; the reference's answer in
-// *found.
-::testing::AssertionResult AllAgree(const unsigned char* data, std::size_t length, const unsigned char* pattern,
+// *found. The paths search an exact-size copy at the same offset from a
+// 64-byte boundary as far as the allocator allows, so that under
+// AddressSanitizer a read past the end is caught.
+::testing::AssertionResult AllAgree(const unsigned char* original, std::size_t length, const unsigned char* pattern,
                                     std::size_t patternLength, std::size_t* found = nullptr) {
+    const std::size_t offset = reinterpret_cast<std::uintptr_t>(original) % 64;
+    std::vector<unsigned char> copy(offset + length);
+    if (length > 0) std::memcpy(copy.data() + offset, original, length);
+    const unsigned char* data = copy.data() + offset;
     const std::size_t expected = FindCountEntryReference(data, length, pattern, patternLength);
     if (found != nullptr) *found = expected;
     for (const SearchPath& path : Paths()) {
