@@ -342,9 +342,9 @@ struct Examining {
         return true;
     }
     bool Unreadable(const std::string& directory) {
-        const char* reason = std::strerror(errno);
+        const std::string reason = std::strerror(errno);
         pool.Drain();  // the directory's line comes after everything before it
-        printer.RecordUnreadable(directory, reason);
+        printer.RecordUnreadable(directory, reason.c_str());
         return true;
     }
 };
