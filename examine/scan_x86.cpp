@@ -5,9 +5,9 @@
 // A block is a run of candidate offsets i .. i + width - 1. It is searched
 // only when all of them are <= lastStart, so its loads (at most
 // patternLength - 1 + width - 1 bytes past i) end before the count bytes of
-// its last candidate: inside the buffer. Loads are unaligned: the keys sit at
-// fixed distances from each candidate, so no alignment suits them all. The offsets after the last whole
-// block go to the portable search.
+// its last candidate: inside the buffer. The offsets after the last whole
+// block go to the portable search. Loads are unaligned: the keys sit at fixed
+// distances from each candidate, so no one alignment suits them all.
 #include "examine/scan.h"
 #include "examine/scan_paths.h"
 
