@@ -1,7 +1,7 @@
 // pelquaro: the shutter count of image files, on the command line.
 //
 // The main thread walks the paths in their output order and hands every file
-// to two worker threads through a bounded window; finished results leave the
+// to worker threads (two; one on Windows) through a bounded window; finished results leave the
 // window from its front only, so the output is the same as one thread's and
 // memory stays flat however many files there are.
 #include <algorithm>
@@ -224,7 +224,15 @@ private:
     int exitStatus_ = kAllCounted;
 };
 
-// Two workers examine the files submitted by the main thread, which prints
+#ifdef _WIN32
+// Windows opens each file without sharing: two workers on the same file (named
+// twice, or by two names) would refuse each other, so one examines them all.
+constexpr std::size_t kWorkerCount = 1;
+#else
+constexpr std::size_t kWorkerCount = 2;
+#endif
+
+// Workers examine the files submitted by the main thread, which prints
 // the results in submission order. At most kWindow files are in flight.
 // Files are handed over and taken in batches: one lock per file would cost
 // more than examining a small file.
@@ -330,7 +338,7 @@ private:
     bool finishing_ = false;
     std::vector<std::string> submitted_;  // main thread only: not yet handed over
     std::vector<Slot> finished_;          // main thread only
-    std::thread workers_[2];
+    std::thread workers_[kWorkerCount];
 };
 
 // The walk's visitor for the real run.
