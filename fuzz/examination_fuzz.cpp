@@ -34,8 +34,6 @@ const std::string& Path() {
     return path;
 }
 
-void RemoveFile() { unlink(Path().c_str()); }
-
 void WriteFile(const std::uint8_t* data, std::size_t size) {
     const int fd = open(Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) std::abort();
@@ -69,11 +67,6 @@ ExamineStatus ExpectedStatus(std::size_t size, std::optional<std::uint32_t> coun
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::atexit(RemoveFile);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteFile(data, size);
 
@@ -101,5 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            structuredReport.str());
     Expect(structuredReport.str() == ExpectedReport(size, structuredCount), "structure: report", byStructure,
            structuredReport.str());
+    // Removed each time: libFuzzer ends without running exit handlers.
+    unlink(Path().c_str());
     return 0;
 }
