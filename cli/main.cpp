@@ -24,6 +24,7 @@
 #include "cli/terminal.h"
 #include "examine/examination.h"
 #include "examine/examine.h"
+#include "examine/exif.h"
 
 namespace {
 
@@ -46,8 +47,13 @@ struct FileResult {
 FileResult ExamineOneFile(const std::string& path, const Options& options) {
     std::ostringstream report;
     FileResult result;
-    result.examination = Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, StyleOf(options));
+    if (options.exif)
+        result.examination = ExamineByStructure(path.c_str(), report, StyleOf(options));
+    else
+        result.examination = Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, StyleOf(options));
     result.report = report.str();
+    if (options.exif && options.format == OutputFormat::kHuman && result.examination.status == ExamineStatus::kCount)
+        MarkStructuredCount(&result.report);
     return result;
 }
 
@@ -195,7 +201,7 @@ public:
         progress_.BeforeOutput();
         if (options_.format == OutputFormat::kJson) {
             line_.clear();
-            AppendJsonLine(&line_, path, result.examination);
+            AppendJsonLine(&line_, path, result.examination, options_.exif ? CountMethod::kExif : CountMethod::kRule);
             std::fwrite(line_.data(), 1, line_.size(), stdout);
         } else {
             std::fwrite(result.report.data(), 1, result.report.size(), stdout);

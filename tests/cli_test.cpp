@@ -142,6 +142,55 @@ TEST_F(CliTest, HelpDescribesTheOptions) {
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
+// --exif on real files: photo-065.exv records its count little-endian (the
+// rule sees none), photo-001.jpg big-endian, photo-081.jpg is damaged and
+// holds only loose copies of an entry (the rule reports the first).
+TEST(CliSamples, ExifCases) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"--exif", "photo-065.exv"}, kOpenedHuman + "photo-065.exv\n" + kCountHuman + "68622 (exif)\n", 0},
+        {{"photo-065.exv"}, kOpenedHuman + "photo-065.exv\n", 1},
+        {{"--raw", "--exif", "photo-065.exv"}, kOpenedRaw + "photo-065.exv\r\n" + kCountRaw + "68622\r\n", 0},
+        {{"--exif", "photo-081.jpg"}, kOpenedHuman + "photo-081.jpg\n", 1},
+        {{"photo-081.jpg"}, kOpenedHuman + "photo-081.jpg\n" + kCountHuman + "53139\n", 0},
+        {{"--exif", "missing.jpg"}, kCannotOpenHuman, 2},
+        {{"--json", "--exif", "photo-001.jpg", "photo-081.jpg", "missing.jpg"},
+         "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"exif\"}\n"
+         "{\"path\":\"photo-081.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"exif\"}\n"
+         "{\"path\":\"missing.jpg\",\"status\":\"cannot-open\",\"count\":null,\"method\":\"exif\"}\n",
+         2},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const std::string& argument : c.arguments) label += "[" + argument + "]";
+        const CliResult result = RunCli(c.arguments, PELQUARO_SAMPLES_DIR);
+        EXPECT_EQ(result.out, c.out) << label;
+        EXPECT_EQ(result.status, c.status) << label << "\n" << result.err;
+    }
+}
+
+// One run over every sample: the count where tag 0x00A7 records it in either
+// byte order, no count everywhere else.
+TEST(CliSamples, ExifJsonOfEverySample) {
+    const std::vector<SampleRow> rows = ReadSampleManifest();
+    ASSERT_EQ(rows.size(), 146u);
+    std::vector<std::string> arguments = {"--exif", "--json"};
+    std::string expected;
+    for (const SampleRow& row : rows) {
+        arguments.push_back(row.file);
+        const bool recorded = row.kind.rfind("big-endian", 0) == 0 || row.kind.rfind("little-endian", 0) == 0 ||
+                              row.kind.rfind("count of 65536", 0) == 0;
+        expected += "{\"path\":\"" + row.file + "\",\"status\":\"" + (recorded ? "count" : "no-count") +
+                    "\",\"count\":" + (recorded ? row.referenceCount : "null") + ",\"method\":\"exif\"}\n";
+    }
+    const CliResult result = RunCli(arguments, PELQUARO_SAMPLES_DIR);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST(CliSamples, RawReportOfEverySampleGivesItsRuleCount) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_EQ(rows.size(), 146u);
