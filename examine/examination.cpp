@@ -7,8 +7,8 @@
 
 const unsigned char kCountEntryPattern[10] = {0x00, 0xA7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
 
-Examination Examine(const char* path, const unsigned char* pattern, std::size_t patternLength,
-                    std::ostream& report, ReportStyle style) {
+Examination ExamineWith(const char* path, CountReader read, const void* context, std::ostream& report,
+                        ReportStyle style) {
     Examination result;
     MappedFile file;
     switch (file.Open(path)) {
@@ -25,20 +25,38 @@ Examination Examine(const char* path, const unsigned char* pattern, std::size_t 
     WriteOpenedLine(report, path, style);
     // Another program may shorten the file while it is mapped: the bytes gone
     // fault when read, and hold no count.
-    std::size_t offset = kNoMatch;
-    std::uint32_t count = 0;
-    auto scan = [&] {
-        offset = FindCountEntry(file.data(), file.size(), pattern, patternLength);
-        if (offset != kNoMatch) count = CountAfterMatch(file.data(), offset, patternLength);
-    };
-    if (!ReadGuarded(file.data(), file.size(), scan) || offset == kNoMatch) {
+    std::optional<std::uint32_t> count;
+    auto guarded = [&] { count = read(file.data(), file.size(), context); };
+    if (!ReadGuarded(file.data(), file.size(), guarded) || !count) {
         result.status = ExamineStatus::kNoCount;
         return result;
     }
     result.status = ExamineStatus::kCount;
-    result.count = count;
+    result.count = *count;
     WriteCountLine(report, result.count, style);
     return result;
+}
+
+namespace {
+
+struct Pattern {
+    const unsigned char* bytes;
+    std::size_t length;
+};
+
+std::optional<std::uint32_t> ReadByRule(const unsigned char* data, std::size_t length, const void* context) {
+    const Pattern& pattern = *static_cast<const Pattern*>(context);
+    const std::size_t offset = FindCountEntry(data, length, pattern.bytes, pattern.length);
+    if (offset == kNoMatch) return std::nullopt;
+    return CountAfterMatch(data, offset, pattern.length);
+}
+
+}  // namespace
+
+Examination Examine(const char* path, const unsigned char* pattern, std::size_t patternLength,
+                    std::ostream& report, ReportStyle style) {
+    const Pattern rule{pattern, patternLength};
+    return ExamineWith(path, ReadByRule, &rule, report, style);
 }
 
 bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigned char* pattern,

@@ -2,58 +2,19 @@
 // exit status. Every case runs in a fixture directory, with relative paths.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/run_program.h"
 #include "tests/test_files.h"
 
 namespace {
 
-struct CliResult {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-}
-
-CliResult RunCli(const std::vector<std::string>& arguments, const std::string& directory) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        if (chdir(directory.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(PELQUARO_CLI));
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(PELQUARO_CLI, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    CliResult result;
-    result.err = ReadAll(err[0]);  // small: read before out cannot deadlock on tiny outputs
-    result.out = ReadAll(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+ProgramRun RunCli(const std::vector<std::string>& arguments, const std::string& directory) {
+    return RunProgram(PELQUARO_CLI, arguments, directory);
 }
 
 const std::string kOpenedHuman = "\xE5\xB7\xB2\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6: ";
@@ -127,7 +88,7 @@ TEST_F(CliTest, Cases) {
     for (const auto& c : cases) {
         std::string label;
         for (const std::string& argument : c.arguments) label += "[" + argument + "]";
-        const CliResult result = RunCli(c.arguments, dir_.path());
+        const ProgramRun result = RunCli(c.arguments, dir_.path());
         EXPECT_EQ(result.out, c.out) << label;
         EXPECT_EQ(result.status, c.status) << label << "\n" << result.err;
         // A failure of the arguments says why; a run on files says nothing.
@@ -136,7 +97,7 @@ TEST_F(CliTest, Cases) {
 }
 
 TEST_F(CliTest, HelpDescribesTheOptions) {
-    const CliResult result = RunCli({"--help"}, dir_.path());
+    const ProgramRun result = RunCli({"--help"}, dir_.path());
     EXPECT_EQ(result.status, 0);
     for (const char* word : {"--raw", "--json", "--recursive", "--exif", "\"method\"", "Exit status"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
@@ -166,7 +127,7 @@ TEST(CliSamples, ExifCases) {
     for (const auto& c : cases) {
         std::string label;
         for (const std::string& argument : c.arguments) label += "[" + argument + "]";
-        const CliResult result = RunCli(c.arguments, PELQUARO_SAMPLES_DIR);
+        const ProgramRun result = RunCli(c.arguments, PELQUARO_SAMPLES_DIR);
         EXPECT_EQ(result.out, c.out) << label;
         EXPECT_EQ(result.status, c.status) << label << "\n" << result.err;
     }
@@ -186,7 +147,7 @@ TEST(CliSamples, ExifJsonOfEverySample) {
         expected += "{\"path\":\"" + row.file + "\",\"status\":\"" + (recorded ? "count" : "no-count") +
                     "\",\"count\":" + (recorded ? row.referenceCount : "null") + ",\"method\":\"exif\"}\n";
     }
-    const CliResult result = RunCli(arguments, PELQUARO_SAMPLES_DIR);
+    const ProgramRun result = RunCli(arguments, PELQUARO_SAMPLES_DIR);
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.status, 1);
 }
@@ -195,7 +156,7 @@ TEST(CliSamples, RawReportOfEverySampleGivesItsRuleCount) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_EQ(rows.size(), 146u);
     for (const SampleRow& row : rows) {
-        const CliResult result = RunCli({"--raw", row.file}, PELQUARO_SAMPLES_DIR);
+        const ProgramRun result = RunCli({"--raw", row.file}, PELQUARO_SAMPLES_DIR);
         std::string expected = kOpenedRaw + row.file + "\r\n";
         if (row.ruleCount != "-") expected += kCountRaw + row.ruleCount + "\r\n";
         EXPECT_EQ(result.out, expected) << row.file;

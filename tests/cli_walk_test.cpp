@@ -4,32 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/run_program.h"
 #include "tests/test_files.h"
 
 namespace {
 
-struct CliRun {
-    std::string out;
-    int status = -1;
-};
-
-// The command line in `directory`, standard error discarded.
-CliRun RunCli(const std::string& directory, const std::string& arguments) {
-    const std::string command = "cd '" + directory + "' && '" PELQUARO_CLI "' " + arguments + " 2>/dev/null";
-    CliRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// The command line in `directory`; `arguments` are words parted by spaces.
+ProgramRun RunCli(const std::string& directory, const std::string& arguments) {
+    std::vector<std::string> words;
+    std::istringstream parts(arguments);
+    for (std::string word; parts >> word;) words.push_back(word);
+    return RunProgram(PELQUARO_CLI, words, directory);
 }
 
 struct TreeFile {
@@ -96,7 +87,7 @@ TEST(CliWalk, ManyFilesComeOutInWalkOrder) {
         {"--raw -r z.jpg", Reports({last}, ""), 0},
     };
     for (const auto& c : cases) {
-        const CliRun run = RunCli(dir.path(), c.arguments);
+        const ProgramRun run = RunCli(dir.path(), c.arguments);
         EXPECT_EQ(run.out, c.out) << c.arguments;
         EXPECT_EQ(run.status, c.status) << c.arguments;
     }

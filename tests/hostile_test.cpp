@@ -29,6 +29,7 @@
 #include "examine/exif.h"
 #include "examine/fault_guard.h"
 #include "examine/mapped_file.h"
+#include "tests/run_program.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -43,54 +44,6 @@ constexpr std::size_t kPage = 4096;
 
 // ---------------------------------------------------------------------------
 // The command line
-
-struct CliResult {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-}
-
-// Runs `program` with `arguments` in `directory`. A run that blocks is ended
-// by SIGALRM after 20 s: status 128 + 14. `prefix` comes before the program
-// (to change the user it runs as).
-CliResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory,
-              const std::vector<std::string>& prefix = {}) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        if (chdir(directory.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        for (const std::string& word : prefix) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        alarm(20);  // kept across exec
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    CliResult result;
-    result.err = ReadAll(err[0]);
-    result.out = ReadAll(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
 
 std::string Label(const std::vector<std::string>& arguments) {
     std::string label;
@@ -133,7 +86,7 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
         {{"--raw", "\xFF\nname.jpg"}, kOpened + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
     };
     for (const auto& c : cases) {
-        const CliResult result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
+        const ProgramRun result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
         EXPECT_EQ(result.out, c.out) << Label(c.arguments);
         EXPECT_EQ(result.status, c.status) << Label(c.arguments) << "\n" << result.err;
     }
@@ -173,7 +126,7 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
         {{"-r", "closed"}, kCannotOpenHuman, 2},
     };
     for (const auto& c : cases) {
-        const CliResult result = RunProgram(program, c.arguments, dir.path(), asUser);
+        const ProgramRun result = RunProgram(program, c.arguments, dir.path(), asUser);
         EXPECT_EQ(result.out, c.out) << Label(c.arguments) << "\n" << result.err;
         EXPECT_EQ(result.status, c.status) << Label(c.arguments) << "\n" << result.err;
     }
