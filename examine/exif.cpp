@@ -326,14 +326,14 @@ std::optional<std::uint32_t> CountFromHeifMeta(Span file, Span meta) {
 
 // CR3 keeps its TIFF blocks in a uuid box inside moov: CMT1 holds IFD0, CMT2
 // holds the Exif IFD as its first directory.
-const unsigned char kCanonUuid[16] = {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0,
-                                      0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48};
+const unsigned char kCr3MetadataUuid[16] = {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0,
+                                            0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48};
 
 std::optional<std::uint32_t> CountFromCr3Moov(Span moov) {
     std::uint64_t offset = 0;
     Box box;
     while (NextBox(moov, &offset, &box)) {
-        if (!IsType(box, "uuid") || !box.content.Has(0, 16) || std::memcmp(box.content.data, kCanonUuid, 16) != 0)
+        if (!IsType(box, "uuid") || !box.content.Has(0, 16) || std::memcmp(box.content.data, kCr3MetadataUuid, 16) != 0)
             continue;
         const Span children = box.content.From(16);
         Span block;

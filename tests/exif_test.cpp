@@ -109,7 +109,7 @@ std::string Heif(const std::string& item, bool inIdat) {
     return ftyp + meta(itemOffset) + Box("mdat", item);
 }
 
-const std::string kCanonUuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);
+const std::string kCr3MetadataUuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);
 
 TEST(ReadCountFromTiff, FieldsAndByteOrders) {
     const struct {
@@ -204,7 +204,7 @@ TEST(ReadStructuredCount, Containers) {
         {"HEIF, item in idat", Heif(U32(0, false) + tiff, true), 70000},
         {"HEIF, TIFF offset past the item", Heif(U32(0xFFFFFFF0, false) + tiff, false), std::nullopt},
         {"CR3", Box("ftyp", "crx " + std::string(4, '\0')) +
-                    Box("moov", Box("uuid", kCanonUuid + Box("CMT1", TiffHeader(true) + Ifd({}, true)) +
+                    Box("moov", Box("uuid", kCr3MetadataUuid + Box("CMT1", TiffHeader(true) + Ifd({}, true)) +
                                                 Box("CMT2", ExifIfdTiff(CountNote(70000, true), true)))),
          70000},
         {"JPEG 2000, uuid box", jp2Signature + Box("uuid", "JpgTiffExif->JP2" + tiff) + Box("jp2c", "\xFF\x4F"), 70000},
