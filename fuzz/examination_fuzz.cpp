@@ -17,11 +17,9 @@
 #include "examine/examine.h"
 #include "examine/exif.h"
 #include "examine/scan.h"
+#include "tests/test_bytes.h"
 
 namespace {
-
-const std::string kOpened = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
-const std::string kCountLabel = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
 
 std::string FilePath() {
     const char* directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
@@ -55,7 +53,7 @@ void Expect(bool holds, const char* what, const Examination& examination, const 
 // The report for a file of `size` bytes whose count is `count`, if any.
 std::string ExpectedReport(std::size_t size, std::optional<std::uint32_t> count) {
     if (size == 0) return "";
-    std::string report = kOpened + Path() + "\r\n";
+    std::string report = kOpenedLabel + Path() + "\r\n";
     if (count) report += kCountLabel + std::to_string(*count) + "\r\n";
     return report;
 }

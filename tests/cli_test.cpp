@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/run_program.h"
+#include "tests/test_bytes.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -16,13 +17,6 @@ namespace {
 ProgramRun RunCli(const std::vector<std::string>& arguments, const std::string& directory) {
     return RunProgram(PELQUARO_CLI, arguments, directory);
 }
-
-const std::string kOpenedHuman = "\xE5\xB7\xB2\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6: ";
-const std::string kCountHuman = "\xE5\xBF\xAB\xE9\x97\xA8\xE4\xBD\xBF\xE7\x94\xA8\xE6\xAC\xA1\xE6\x95\xB0: ";
-const std::string kCannotOpenHuman = "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6\n";
-const std::string kOpenedRaw = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
-const std::string kCountRaw = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
-const std::string kCannotOpenRaw = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
 
 // count.jpg 1234, plain.jpg no entry, empty.jpg length 0,
 // sub/b.jpg 2, sub/deeper/c.jpg 3, sub/link -> sub (not followed),
@@ -49,14 +43,14 @@ TEST_F(CliTest, Cases) {
         std::string out;
         int status;
     } cases[] = {
-        {{"count.jpg"}, kOpenedHuman + "count.jpg\n" + kCountHuman + "1234\n", 0},
-        {{"--raw", "count.jpg"}, kOpenedRaw + "count.jpg\r\n" + kCountRaw + "1234\r\n", 0},
-        {{"plain.jpg"}, kOpenedHuman + "plain.jpg\n", 1},
+        {{"count.jpg"}, kOpenedHumanLabel + "count.jpg\n" + kCountHumanLabel + "1234\n", 0},
+        {{"--raw", "count.jpg"}, kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 0},
+        {{"plain.jpg"}, kOpenedHumanLabel + "plain.jpg\n", 1},
         {{"empty.jpg"}, "", 1},
-        {{"missing.jpg"}, kCannotOpenHuman, 2},
-        {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenRaw + kOpenedRaw + "count.jpg\r\n" + kCountRaw + "1234\r\n", 2},
-        {{"count.jpg", "plain.jpg"}, kOpenedHuman + "count.jpg\n" + kCountHuman + "1234\n" + kOpenedHuman + "plain.jpg\n", 1},
-        {{"sub"}, kCannotOpenHuman, 2},
+        {{"missing.jpg"}, kCannotOpenHumanLine, 2},
+        {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 2},
+        {{"count.jpg", "plain.jpg"}, kOpenedHumanLabel + "count.jpg\n" + kCountHumanLabel + "1234\n" + kOpenedHumanLabel + "plain.jpg\n", 1},
+        {{"sub"}, kCannotOpenHumanLine, 2},
         {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "sub"},
          "{\"path\":\"count.jpg\",\"status\":\"count\",\"count\":1234,\"method\":\"rule\"}\n"
          "{\"path\":\"plain.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"rule\"}\n"
@@ -70,7 +64,7 @@ TEST_F(CliTest, Cases) {
          "{\"path\":\"sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3,\"method\":\"rule\"}\n",
          0},
         {{"--recursive", "--raw", "sub/"},
-         kOpenedRaw + "sub/b.jpg\r\n" + kCountRaw + "2\r\n" + kOpenedRaw + "sub/deeper/c.jpg\r\n" + kCountRaw + "3\r\n", 0},
+         kOpenedLabel + "sub/b.jpg\r\n" + kCountLabel + "2\r\n" + kOpenedLabel + "sub/deeper/c.jpg\r\n" + kCountLabel + "3\r\n", 0},
         {{"-r", "--json", "."},
          "{\"path\":\"./count.jpg\",\"status\":\"count\",\"count\":1234,\"method\":\"rule\"}\n"
          "{\"path\":\"./empty.jpg\",\"status\":\"empty\",\"count\":null,\"method\":\"rule\"}\n"
@@ -80,7 +74,7 @@ TEST_F(CliTest, Cases) {
          // Names sort by their bytes: 0xFF comes after every ASCII name.
          "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"}\n",
          1},
-        {{"--", "--raw"}, kCannotOpenHuman, 2},
+        {{"--", "--raw"}, kCannotOpenHumanLine, 2},
         {{"--version"}, "pelquaro 1.0.0.1\n", 0},
         {{}, "", 2},
         {{"--bogus", "count.jpg"}, "", 2},
@@ -112,12 +106,12 @@ TEST(CliSamples, ExifCases) {
         std::string out;
         int status;
     } cases[] = {
-        {{"--exif", "photo-065.exv"}, kOpenedHuman + "photo-065.exv\n" + kCountHuman + "68622 (exif)\n", 0},
-        {{"photo-065.exv"}, kOpenedHuman + "photo-065.exv\n", 1},
-        {{"--raw", "--exif", "photo-065.exv"}, kOpenedRaw + "photo-065.exv\r\n" + kCountRaw + "68622\r\n", 0},
-        {{"--exif", "photo-081.jpg"}, kOpenedHuman + "photo-081.jpg\n", 1},
-        {{"photo-081.jpg"}, kOpenedHuman + "photo-081.jpg\n" + kCountHuman + "53139\n", 0},
-        {{"--exif", "missing.jpg"}, kCannotOpenHuman, 2},
+        {{"--exif", "photo-065.exv"}, kOpenedHumanLabel + "photo-065.exv\n" + kCountHumanLabel + "68622 (exif)\n", 0},
+        {{"photo-065.exv"}, kOpenedHumanLabel + "photo-065.exv\n", 1},
+        {{"--raw", "--exif", "photo-065.exv"}, kOpenedLabel + "photo-065.exv\r\n" + kCountLabel + "68622\r\n", 0},
+        {{"--exif", "photo-081.jpg"}, kOpenedHumanLabel + "photo-081.jpg\n", 1},
+        {{"photo-081.jpg"}, kOpenedHumanLabel + "photo-081.jpg\n" + kCountHumanLabel + "53139\n", 0},
+        {{"--exif", "missing.jpg"}, kCannotOpenHumanLine, 2},
         {{"--json", "--exif", "photo-001.jpg", "photo-081.jpg", "missing.jpg"},
          "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"exif\"}\n"
          "{\"path\":\"photo-081.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"exif\"}\n"
@@ -157,8 +151,8 @@ TEST(CliSamples, RawReportOfEverySampleGivesItsRuleCount) {
     ASSERT_EQ(rows.size(), 146u);
     for (const SampleRow& row : rows) {
         const ProgramRun result = RunCli({"--raw", row.file}, PELQUARO_SAMPLES_DIR);
-        std::string expected = kOpenedRaw + row.file + "\r\n";
-        if (row.ruleCount != "-") expected += kCountRaw + row.ruleCount + "\r\n";
+        std::string expected = kOpenedLabel + row.file + "\r\n";
+        if (row.ruleCount != "-") expected += kCountLabel + row.ruleCount + "\r\n";
         EXPECT_EQ(result.out, expected) << row.file;
         EXPECT_EQ(result.status, row.ruleCount == "-" ? 1 : 0) << row.file;
     }

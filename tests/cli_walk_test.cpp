@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/run_program.h"
+#include "tests/test_bytes.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -28,11 +29,6 @@ struct TreeFile {
     std::string bytes;
     std::string count;  // the count line's digits; "-" for none, "" for no line at all
 };
-
-// The dialog's report bytes, which the command line writes with --raw.
-const std::string kOpened = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
-const std::string kCount = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
-const std::string kCannotOpen = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
 
 // A tree of several hundred files across nested folders, listed in the order
 // the walk visits them: folders sort among files by name, depth first.
@@ -65,8 +61,8 @@ std::string Reports(const std::vector<TreeFile>& files, const std::string& prefi
     std::string lines;
     for (const TreeFile& file : files) {
         if (file.count.empty()) continue;
-        lines += kOpened + prefix + file.path + "\r\n";
-        if (file.count != "-") lines += kCount + file.count + "\r\n";
+        lines += kOpenedLabel + prefix + file.path + "\r\n";
+        if (file.count != "-") lines += kCountLabel + file.count + "\r\n";
     }
     return lines;
 }
@@ -83,7 +79,7 @@ TEST(CliWalk, ManyFilesComeOutInWalkOrder) {
     } cases[] = {
         {"-r --raw .", Reports(files, "./"), 1},
         {"--raw -r b z.jpg", Reports(underB, "") + Reports({last}, ""), 1},
-        {"--raw z.jpg missing.jpg -r b", Reports({last}, "") + kCannotOpen + Reports(underB, ""), 2},
+        {"--raw z.jpg missing.jpg -r b", Reports({last}, "") + kCannotOpenLine + Reports(underB, ""), 2},
         {"--raw -r z.jpg", Reports({last}, ""), 0},
     };
     for (const auto& c : cases) {

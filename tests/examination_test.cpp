@@ -11,24 +11,10 @@
 
 #include "examine/examination.h"
 #include "examine/examine.h"
+#include "tests/test_bytes.h"
 #include "tests/test_files.h"
 
 namespace {
-
-const std::string kCannotOpen = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
-const std::string kOpened = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
-const std::string kCountLabel = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
-
-struct Outcome {
-    bool result;
-    std::string report;
-};
-
-Outcome ExamineReport(const std::string& path) {
-    std::ostringstream report;
-    const bool result = ExamineFile(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report);
-    return {result, report.str()};
-}
 
 // Creates the directories for a file whose absolute path is exactly `length`
 // bytes long and returns that path (the file itself is not created).
@@ -63,12 +49,12 @@ TEST(ExamineFile, ReportShapes) {
         std::string path;
         Outcome expected;
     } cases[] = {
-        {withCount, {true, kOpened + withCount + "\r\n" + kCountLabel + "4321\r\n"}},
-        {withoutCount, {true, kOpened + withoutCount + "\r\n"}},
+        {withCount, {true, kOpenedLabel + withCount + "\r\n" + kCountLabel + "4321\r\n"}},
+        {withoutCount, {true, kOpenedLabel + withoutCount + "\r\n"}},
         {empty, {false, ""}},
-        {dir.path() + "/missing.jpg", {false, kCannotOpen}},
-        {"", {false, kCannotOpen}},
-        {dir.path(), {false, kCannotOpen}},
+        {dir.path() + "/missing.jpg", {false, kCannotOpenLine}},
+        {"", {false, kCannotOpenLine}},
+        {dir.path(), {false, kCannotOpenLine}},
     };
     for (const auto& c : cases) {
         const Outcome outcome = ExamineReport(c.path);
@@ -82,7 +68,7 @@ TEST(ExamineFile, OpenedLineRepeatsTheRelativePathAsGiven) {
     dir.Write("a.jpg", CountEntry(1));
     CurrentDirectory here(dir.path());
     for (const std::string& path : {std::string("a.jpg"), std::string("./a.jpg"), "../" + std::filesystem::path(dir.path()).filename().string() + "/a.jpg"}) {
-        EXPECT_EQ(ExamineReport(path).report, kOpened + path + "\r\n" + kCountLabel + "1\r\n") << path;
+        EXPECT_EQ(ExamineReport(path).report, kOpenedLabel + path + "\r\n" + kCountLabel + "1\r\n") << path;
     }
 }
 
@@ -101,7 +87,7 @@ TEST(ExamineFile, NotRegularFilesCannotBeOpenedAndNeverBlock) {
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     for (const std::string& path : {fifo, loop, dangling, socketPath, std::string("/dev/null"), std::string("/dev/zero")}) {
-        EXPECT_EQ(ExamineReport(path).report, kCannotOpen) << path;
+        EXPECT_EQ(ExamineReport(path).report, kCannotOpenLine) << path;
     }
     close(listener);
 }
@@ -112,7 +98,7 @@ TEST(ExamineFile, PathsOf260BytesOrMoreCannotBeOpened) {
         const std::string path = PathOfLength(dir.path(), length);
         ASSERT_EQ(path.size(), length);
         dir.Write(path.substr(dir.path().size() + 1), CountEntry(5));
-        const std::string expected = length < 260 ? kOpened + path + "\r\n" + kCountLabel + "5\r\n" : kCannotOpen;
+        const std::string expected = length < 260 ? kOpenedLabel + path + "\r\n" + kCountLabel + "5\r\n" : kCannotOpenLine;
         EXPECT_EQ(ExamineReport(path).report, expected) << length;
     }
 }
@@ -126,8 +112,8 @@ TEST(ExamineFile, ShortRelativePathWhoseFullFormReaches260Bytes) {
     CurrentDirectory here(deep);
     dir.Write(deep.substr(dir.path().size() + 1) + "/12345678", CountEntry(8));
     dir.Write(deep.substr(dir.path().size() + 1) + "/123456789", CountEntry(9));
-    EXPECT_EQ(ExamineReport("12345678").report, kOpened + "12345678\r\n" + kCountLabel + "8\r\n");
-    EXPECT_EQ(ExamineReport("123456789").report, kCannotOpen);
+    EXPECT_EQ(ExamineReport("12345678").report, kOpenedLabel + "12345678\r\n" + kCountLabel + "8\r\n");
+    EXPECT_EQ(ExamineReport("123456789").report, kCannotOpenLine);
 }
 
 TEST(ExamineFile, EverySampleGivesItsRuleCount) {

@@ -30,16 +30,11 @@
 #include "examine/fault_guard.h"
 #include "examine/mapped_file.h"
 #include "tests/run_program.h"
+#include "tests/test_bytes.h"
 #include "tests/test_files.h"
 
 namespace {
 
-const std::string kOpened = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
-const std::string kCountLabel = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
-const std::string kCannotOpenRaw = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
-const std::string kOpenedHuman = "\xE5\xB7\xB2\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6: ";
-const std::string kCountHuman = "\xE5\xBF\xAB\xE9\x97\xA8\xE4\xBD\xBF\xE7\x94\xA8\xE6\xAC\xA1\xE6\x95\xB0: ";
-const std::string kCannotOpenHuman = "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6\n";
 constexpr std::size_t kPage = 4096;
 
 // ---------------------------------------------------------------------------
@@ -75,15 +70,15 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
         int status;
     } cases[] = {
         {{"--raw", "walk/fifo", "walk/socket", "walk/loop", "walk/to-fifo", "walk/to-null", "/dev/null", ""},
-         kCannotOpenRaw + kCannotOpenRaw + kCannotOpenRaw + kCannotOpenRaw + kCannotOpenRaw + kCannotOpenRaw +
-             kCannotOpenRaw,
+         kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine +
+             kCannotOpenLine,
          2},
-        {{"-r", "walk"}, kOpenedHuman + "walk/a.jpg\n" + kCountHuman + "11\n" + kOpenedHuman + "walk/z.jpg\n" +
-                             kCountHuman + "12\n",
+        {{"-r", "walk"}, kOpenedHumanLabel + "walk/a.jpg\n" + kCountHumanLabel + "11\n" + kOpenedHumanLabel + "walk/z.jpg\n" +
+                             kCountHumanLabel + "12\n",
          0},
-        {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"}, kCannotOpenHuman + kCannotOpenHuman + kCannotOpenHuman, 2},
+        {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"}, kCannotOpenHumanLine + kCannotOpenHumanLine + kCannotOpenHumanLine, 2},
         // The raw report repeats the name's bytes as they are, newline included.
-        {{"--raw", "\xFF\nname.jpg"}, kOpened + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
+        {{"--raw", "\xFF\nname.jpg"}, kOpenedLabel + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
@@ -119,11 +114,11 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
         std::string out;
         int status;
     } cases[] = {
-        {{"readable.jpg"}, kOpenedHuman + "readable.jpg\n" + kCountHuman + "21\n", 0},
+        {{"readable.jpg"}, kOpenedHumanLabel + "readable.jpg\n" + kCountHumanLabel + "21\n", 0},
         {{"secret.jpg", "readable.jpg"},
-         kCannotOpenHuman + kOpenedHuman + "readable.jpg\n" + kCountHuman + "21\n", 2},
-        {{"closed/inside.jpg"}, kCannotOpenHuman, 2},
-        {{"-r", "closed"}, kCannotOpenHuman, 2},
+         kCannotOpenHumanLine + kOpenedHumanLabel + "readable.jpg\n" + kCountHumanLabel + "21\n", 2},
+        {{"closed/inside.jpg"}, kCannotOpenHumanLine, 2},
+        {{"-r", "closed"}, kCannotOpenHumanLine, 2},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(program, c.arguments, dir.path(), asUser);
@@ -201,7 +196,7 @@ TEST(HostileFile, ShortenedWhileMappedGivesNoCountForTheBytesGone) {
     for (const auto& c : cases) {
         const std::string path = dir.Write("shortened.jpg", FileWithEntryAt(c.size, c.entryAt, 31));
         const ChangedOutcome outcome = ExamineWhileChanging(path, [&] { ASSERT_EQ(truncate(path.c_str(), c.shortenTo), 0); });
-        const std::string opened = kOpened + path + "\r\n";
+        const std::string opened = kOpenedLabel + path + "\r\n";
         EXPECT_EQ(outcome.report, c.counted ? opened + kCountLabel + "31\r\n" : opened) << c.name;
         EXPECT_EQ(outcome.status, c.counted ? ExamineStatus::kCount : ExamineStatus::kNoCount) << c.name;
     }
@@ -225,7 +220,7 @@ TEST(HostileFile, GrownWhileMappedIsReadToItsMappedLength) {
         const ChangedOutcome outcome = ExamineWhileChanging(path, [&] {
             std::ofstream(path, std::ios::binary | std::ios::app) << c.appended;
         });
-        std::string expected = kOpened + path + "\r\n";
+        std::string expected = kOpenedLabel + path + "\r\n";
         if (c.countLine != nullptr) expected += kCountLabel + c.countLine + "\r\n";
         EXPECT_EQ(outcome.report, expected) << c.name;
     }
@@ -241,7 +236,7 @@ TEST(HostileFile, ShortenedFilesOnSeveralThreadsAtOnce) {
             for (int round = 0; round < 25; ++round) {
                 std::ofstream(path, std::ios::binary | std::ios::trunc) << FileWithEntryAt(4 * kPage, 3 * kPage, 5);
                 const ChangedOutcome outcome = ExamineWhileChanging(path, [&] { truncate(path.c_str(), 0); });
-                if (outcome.report != kOpened + path + "\r\n") failures[t] = outcome.report;
+                if (outcome.report != kOpenedLabel + path + "\r\n") failures[t] = outcome.report;
             }
         });
     }
@@ -441,7 +436,7 @@ TEST(HostileFile, EntryPast4GiBIsFoundByThe64BitBuild) {
     const Examination examination =
         Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
     EXPECT_EQ(examination.status, ExamineStatus::kCount);
-    EXPECT_EQ(report.str(), kOpened + path + "\r\n" + kCountLabel + "4660\r\n");
+    EXPECT_EQ(report.str(), kOpenedLabel + path + "\r\n" + kCountLabel + "4660\r\n");
 }
 
 }  // namespace

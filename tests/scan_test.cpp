@@ -5,6 +5,7 @@
 
 #include "examine/examine.h"
 #include "examine/scan.h"
+#include "tests/test_bytes.h"
 
 namespace {
 
@@ -23,31 +24,29 @@ struct ScanCase {
     std::string expected;  // the report bytes
 };
 
-const std::string kLabel = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
-
 std::vector<ScanCase> ScanCases() {
     const std::string pattern(reinterpret_cast<const char*>(kCountEntryPattern), 10);
     return {
         {"empty buffer", "", ""},
         {"no occurrence", Filler(1000), ""},
         {"shorter than 12 bytes", Entry(0x04, 0xD2).substr(0, 11), ""},
-        {"at offset 0", Entry(0x04, 0xD2), kLabel + "1234\r\n"},
-        {"in the middle", Filler(5000) + Entry(0x01, 0x00) + Filler(5000), kLabel + "256\r\n"},
-        {"count bytes end the buffer", Filler(77) + Entry(0x00, 0x07), kLabel + "7\r\n"},
+        {"at offset 0", Entry(0x04, 0xD2), kCountLabel + "1234\r\n"},
+        {"in the middle", Filler(5000) + Entry(0x01, 0x00) + Filler(5000), kCountLabel + "256\r\n"},
+        {"count bytes end the buffer", Filler(77) + Entry(0x00, 0x07), kCountLabel + "7\r\n"},
         {"one count byte past the end", Filler(77) + pattern + "\x01", ""},
         {"both count bytes past the end", Filler(77) + pattern, ""},
-        {"zero", Entry(0x00, 0x00), kLabel + "0\r\n"},
-        {"largest", Entry(0xFF, 0xFF), kLabel + "65535\r\n"},
-        {"first of two", Filler(3) + Entry(0x00, 0x02) + Filler(9) + Entry(0x00, 0x03), kLabel + "2\r\n"},
+        {"zero", Entry(0x00, 0x00), kCountLabel + "0\r\n"},
+        {"largest", Entry(0xFF, 0xFF), kCountLabel + "65535\r\n"},
+        {"first of two", Filler(3) + Entry(0x00, 0x02) + Filler(9) + Entry(0x00, 0x03), kCountLabel + "2\r\n"},
         {"value of 65536 or more is skipped for a later one",
          std::string("\x00\xA7\x00\x04\x00\x00\x00\x01\x00\x01\x00\x00", 12) + Filler(4) + Entry(0x00, 0x09),
-         kLabel + "9\r\n"},
+         kCountLabel + "9\r\n"},
         {"value of 65536 or more alone", std::string("\x00\xA7\x00\x04\x00\x00\x00\x01\x00\x01\x00\x00", 12), ""},
         {"little-endian entry", std::string("\xA7\x00\x04\x00\x01\x00\x00\x00\x05\x00\x00\x00", 12), ""},
-        {"self-overlapping prefix", std::string("\x00\xA7\x00", 3) + Entry(0x00, 0x2A), kLabel + "42\r\n"},
+        {"self-overlapping prefix", std::string("\x00\xA7\x00", 3) + Entry(0x00, 0x2A), kCountLabel + "42\r\n"},
         {"pattern repeated at every byte offset nearby",
          std::string("\x00\x00\x00\xA7\x00\x04\x00\x00\x00\x00\x01\x00", 12) + Entry(0x12, 0x34),
-         kLabel + "4660\r\n"},
+         kCountLabel + "4660\r\n"},
     };
 }
 

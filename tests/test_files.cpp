@@ -5,8 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "examine/examine.h"
-
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "pelquaro-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -22,13 +20,6 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     const std::string file = path_ + "/" + name;
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
-}
-
-std::string CountEntry(unsigned count) {
-    std::string entry(reinterpret_cast<const char*>(kCountEntryPattern), kCountEntryPatternLength);
-    entry.push_back(static_cast<char>(count >> 8));
-    entry.push_back(static_cast<char>(count & 0xFF));
-    return entry;
 }
 
 std::string SamplePath(const std::string& file) { return std::string(PELQUARO_SAMPLES_DIR) + "/" + file; }

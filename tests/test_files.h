@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_bytes.h"
+
 // A fresh directory under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempDir {
@@ -19,9 +21,6 @@ public:
 private:
     std::string path_;
 };
-
-// The pattern followed by the two count bytes: a complete count entry.
-std::string CountEntry(unsigned count);
 
 struct SampleRow {
     std::string file;

@@ -37,17 +37,7 @@ std::string TempFolder::Write(const std::string& name, const std::string& bytes)
 
 std::string CountFileBytes(unsigned count) {
     std::string bytes("MM\x00\x2A\x00\x00\x00\x08\x00\x01", 10);  // TIFF header, one entry
-    bytes += std::string("\x00\xA7\x00\x04\x00\x00\x00\x01\x00\x00", 10);
-    bytes += static_cast<char>(count >> 8);
-    bytes += static_cast<char>(count & 0xFF);
+    bytes += CountEntry(count);
     bytes += std::string(4, '\0');
     return bytes;
-}
-
-const std::string kCannotOpenLine = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
-
-std::string OpenedLine(const std::string& path) { return "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: " + path + "\r\n"; }
-
-std::string CountLine(unsigned count) {
-    return "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: " + std::to_string(count) + "\r\n";
 }

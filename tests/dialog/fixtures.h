@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_bytes.h"
+
 // A path as Windows sees it: the build gives Linux paths, which are on drive Z:.
 std::string WindowsPath(const std::string& path);
 
@@ -23,8 +25,3 @@ private:
 
 // Bytes of a small file holding a big-endian count entry with `count`.
 std::string CountFileBytes(unsigned count);
-
-// The report lines in code page 936 with CR LF.
-extern const std::string kCannotOpenLine;
-std::string OpenedLine(const std::string& path);
-std::string CountLine(unsigned count);

@@ -11,22 +11,12 @@
 #include "examine/examine.h"
 #include "examine/mapped_file.h"
 #include "framework/file.h"
+#include "tests/test_bytes.h"
 #include "tests/win32/win32_test_files.h"
 
 namespace {
 
 const char kMappingName[] = "VostrelsPelquaroCounter";
-
-struct Outcome {
-    bool result;
-    std::string report;
-};
-
-Outcome ExamineReport(const std::string& path) {
-    std::ostringstream report;
-    const bool result = ExamineFile(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report);
-    return {result, report.str()};
-}
 
 // The path inside `dir` whose full form is exactly `length` bytes; its
 // folders are made, the file itself is not.

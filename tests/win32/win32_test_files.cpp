@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "examine/examine.h"
-
 namespace {
 
 void RemoveTreeWide(const std::wstring& root) {
@@ -38,13 +36,6 @@ std::wstring LongPath(const std::string& path) {
     full.resize(fullLength);
     return L"\\\\?\\" + full;
 }
-
-const std::string kCannotOpenLine = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\r\n";
-const std::string kOpenedLabel = "\xD2\xD1\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE: ";
-const std::string kCountLabel = "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: ";
-
-std::string OpenedLine(const std::string& path) { return kOpenedLabel + path + "\r\n"; }
-std::string CountLine(unsigned count) { return kCountLabel + std::to_string(count) + "\r\n"; }
 
 TempDir::TempDir() {
     char base[MAX_PATH];
@@ -97,13 +88,6 @@ bool MakeDirs(const std::string& path) {
 }
 
 void RemoveTree(const std::string& path) { RemoveTreeWide(LongPath(path)); }
-
-std::string CountEntry(unsigned count) {
-    std::string entry(reinterpret_cast<const char*>(kCountEntryPattern), kCountEntryPatternLength);
-    entry.push_back(static_cast<char>(count >> 8));
-    entry.push_back(static_cast<char>(count & 0xFF));
-    return entry;
-}
 
 CurrentDirectory::CurrentDirectory(const std::string& path) {
     char saved[MAX_PATH];

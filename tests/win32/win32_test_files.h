@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/test_bytes.h"
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempDir {
@@ -32,9 +34,6 @@ bool MakeDirs(const std::string& path);
 std::wstring LongPath(const std::string& path);
 // Removes a folder and everything in it; paths of any length.
 void RemoveTree(const std::string& path);
-
-// The pattern followed by the two count bytes: a complete count entry.
-std::string CountEntry(unsigned count);
 
 // Changes the current folder for the life of the object.
 class CurrentDirectory {
@@ -63,10 +62,3 @@ public:
 private:
     HANDLE handle_;
 };
-
-// Report bytes of the dialog style.
-extern const std::string kCannotOpenLine;  // "无法打开文件" CR LF
-extern const std::string kOpenedLabel;     // "已打开文件: "
-extern const std::string kCountLabel;      // "快门使用次数: "
-std::string OpenedLine(const std::string& path);
-std::string CountLine(unsigned count);
