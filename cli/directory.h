@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 enum class EntryKind {
@@ -20,8 +21,9 @@ struct DirectoryEntry {
 bool IsDirectory(const std::string& path);
 
 // The entries of `directory` without "." and "..", in byte order of their
-// names. False when the directory cannot be read.
-bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries);
+// names. When the directory cannot be read, the error that says why (and
+// no entries).
+std::error_code ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries);
 
 // `directory` and `name` joined with the platform's separator.
 std::string JoinPath(const std::string& directory, const std::string& name);

@@ -4,13 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
+#include <cerrno>
+
+#include "examine/handles_posix.h"
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 EntryKind KindOf(const std::string& path) {
     struct stat info;
@@ -33,12 +31,11 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
-bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) {
+std::error_code ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) {
     entries->clear();
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) return false;
-    std::unique_ptr<DIR, DirCloser> owner(dir);
-    while (const dirent* entry = readdir(dir)) {
+    const DirectoryStream stream(opendir(directory.c_str()));
+    if (!stream) return std::error_code(errno, std::generic_category());
+    while (const dirent* entry = readdir(stream.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         EntryKind kind;
@@ -53,5 +50,5 @@ bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* en
     }
     std::sort(entries->begin(), entries->end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-    return true;
+    return {};
 }

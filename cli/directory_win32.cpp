@@ -1,50 +1,34 @@
 #include "cli/directory.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cerrno>
 
+#include "examine/handles_win32.h"
+
 namespace {
 
-// One search handle, closed on every path out.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-// The command line reports a failed listing through errno.
-void SetErrnoFromError(DWORD error) {
+// A failed listing as the C library's error, which the command line reports.
+int ErrnoValue(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
-        errno = ENOENT;
-        break;
+        return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-        errno = EACCES;
-        break;
+        return EACCES;
     case ERROR_DIRECTORY:
-        errno = ENOTDIR;
-        break;
+        return ENOTDIR;
     case ERROR_FILENAME_EXCED_RANGE:
-        errno = ENAMETOOLONG;
-        break;
+        return ENAMETOOLONG;
     default:
-        errno = EIO;
-        break;
+        return EIO;
     }
+}
+
+std::error_code ListingError(DWORD error) {
+    return std::error_code(ErrnoValue(error), std::generic_category());
 }
 
 // Directories that are reparse points (junctions, links) are not walked into:
@@ -77,16 +61,15 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     return directory + "\\" + name;
 }
 
-bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) {
+std::error_code ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) {
     entries->clear();
     WIN32_FIND_DATAA found;
     const FindHandle search(FindFirstFileA(JoinPath(directory, "*").c_str(), &found));
-    if (search.get() == INVALID_HANDLE_VALUE) {
+    if (!search) {
         const DWORD error = GetLastError();
         // The root of an empty drive has not even "." and "..".
-        if (error == ERROR_FILE_NOT_FOUND && IsDirectory(directory)) return true;
-        SetErrnoFromError(error);
-        return false;
+        if (error == ERROR_FILE_NOT_FOUND && IsDirectory(directory)) return {};
+        return ListingError(error);
     }
     do {
         const std::string name = found.cFileName;
@@ -95,11 +78,10 @@ bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* en
     } while (FindNextFileA(search.get(), &found));
     const DWORD error = GetLastError();
     if (error != ERROR_NO_MORE_FILES) {
-        SetErrnoFromError(error);
         entries->clear();
-        return false;
+        return ListingError(error);
     }
     std::sort(entries->begin(), entries->end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-    return true;
+    return {};
 }

@@ -58,12 +58,12 @@ FileResult ExamineOneFile(const std::string& path, const Options& options) {
 }
 
 // Visits what a run examines, in output order: visitor.File(path) for every
-// file, visitor.Unreadable(directory) for a directory that cannot be listed
-// (errno says why). A visitor returning false ends the walk.
+// file, visitor.Unreadable(directory, error) for a directory that cannot be
+// listed. A visitor returning false ends the walk.
 template <typename Visitor>
 bool WalkDirectory(const std::string& directory, Visitor& visitor) {
     std::vector<DirectoryEntry> entries;
-    if (!ListDirectory(directory, &entries)) return visitor.Unreadable(directory);
+    if (const std::error_code error = ListDirectory(directory, &entries)) return visitor.Unreadable(directory, error);
     for (const DirectoryEntry& entry : entries) {
         const std::string path = JoinPath(directory, entry.name);
         if (entry.kind == EntryKind::kDirectory) {
@@ -181,7 +181,7 @@ private:
             ++count;
             return !stop;
         }
-        bool Unreadable(const std::string&) {
+        bool Unreadable(const std::string&, const std::error_code&) {
             ++count;  // its cannot-open line is one result too
             return !stop;
         }
@@ -355,10 +355,9 @@ struct Examining {
         pool.Submit(path);
         return true;
     }
-    bool Unreadable(const std::string& directory) {
-        const std::string reason = std::strerror(errno);
+    bool Unreadable(const std::string& directory, const std::error_code& error) {
         pool.Drain();  // the directory's line comes after everything before it
-        printer.RecordUnreadable(directory, reason.c_str());
+        printer.RecordUnreadable(directory, error.message().c_str());
         return true;
     }
 };

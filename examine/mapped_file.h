@@ -5,6 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#ifdef _WIN32
+#include "examine/handles_win32.h"
+#include "framework/file.h"
+#else
+#include "examine/handles_posix.h"
+#endif
+
 enum class OpenStatus {
     kMapped,      // open and mapped: data() and size() describe the whole file
     kCannotOpen,  // every failure to open: too long, missing, not a regular file, refused ...
@@ -14,28 +21,23 @@ enum class OpenStatus {
 // Paths of this many bytes or more are refused, as given and in full form.
 inline constexpr std::size_t kMaxPathBytes = 260;
 
+// Move-only through its members, which close in reverse order of
+// declaration: view first, file last.
 class MappedFile {
 public:
-    MappedFile() = default;
-    ~MappedFile();
-    MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
     OpenStatus Open(const char* path);
-    void Close();
 
-    const unsigned char* data() const { return data_; }
-    std::size_t size() const { return size_; }
+    const unsigned char* data() const;
+    std::size_t size() const;
 
 private:
-    const unsigned char* data_ = nullptr;
-    std::size_t size_ = 0;
 #ifdef _WIN32
-    void* file_ = nullptr;     // HANDLE, INVALID_HANDLE_VALUE when closed
-    void* mapping_ = nullptr;  // HANDLE
+    CFile file_;
+    MappingHandle mapping_;
+    MappedView view_;
+    std::size_t size_ = 0;
 #else
-    int fd_ = -1;
+    FileDescriptor file_;
+    MappedView view_;
 #endif
 };

@@ -34,33 +34,12 @@ bool FullPathLength(const char* path, std::size_t* length) {
 
 }  // namespace
 
-MappedFile::~MappedFile() { Close(); }
+const unsigned char* MappedFile::data() const { return static_cast<const unsigned char*>(view_.get().address); }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      fd_(std::exchange(other.fd_, -1)) {}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-void MappedFile::Close() {
-    // View first, file last.
-    if (data_ != nullptr) munmap(const_cast<unsigned char*>(data_), size_);
-    data_ = nullptr;
-    size_ = 0;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
+std::size_t MappedFile::size() const { return view_.get().length; }
 
 OpenStatus MappedFile::Open(const char* path) {
-    Close();
+    *this = MappedFile();  // whatever was open before goes first
     if (path == nullptr || path[0] == '\0') return OpenStatus::kCannotOpen;
     if (std::strlen(path) >= kMaxPathBytes) return OpenStatus::kCannotOpen;
     std::size_t fullLength = 0;
@@ -70,24 +49,21 @@ OpenStatus MappedFile::Open(const char* path) {
     // opened, and O_NONBLOCK keeps a FIFO swapped in meanwhile from blocking.
     struct stat info;
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return OpenStatus::kCannotOpen;
-    int fd;
+    int descriptor;
     do {
-        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return OpenStatus::kCannotOpen;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return OpenStatus::kCannotOpen;
-    }
-    fd_ = fd;
+        descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    } while (descriptor < 0 && errno == EINTR);
+    FileDescriptor file(descriptor);
+    if (!file) return OpenStatus::kCannotOpen;
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return OpenStatus::kCannotOpen;
+    file_ = std::move(file);
 
     if (info.st_size <= 0) return OpenStatus::kNotMapped;
     if (static_cast<std::uint64_t>(info.st_size) > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kNotMapped;
     const std::size_t size = static_cast<std::size_t>(info.st_size);
-    void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.get(), 0);
     if (view == MAP_FAILED) return OpenStatus::kNotMapped;
+    view_ = MappedView({view, size});
     madvise(view, size, MADV_SEQUENTIAL);
-    data_ = static_cast<const unsigned char*>(view);
-    size_ = size;
     return OpenStatus::kMapped;
 }

@@ -6,6 +6,7 @@
 // without entering the application message loop (Run).
 #pragma once
 
+#include "examine/handles_win32.h"
 #include "framework/message_map.h"
 #include "framework/text.h"
 #include "framework/window.h"
@@ -47,7 +48,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    HINSTANCE m_satellite = nullptr;
+    ModuleHandle m_satellite;  // the resource library, when one was loaded
 };
 
 // The one application object; null before it is constructed.

@@ -41,7 +41,6 @@ END_MESSAGE_MAP()
 CWinApp::CWinApp(const char* appName) : m_appName(appName) { theApplication = this; }
 
 CWinApp::~CWinApp() {
-    if (m_satellite) ::FreeLibrary(m_satellite);
     if (theApplication == this) theApplication = nullptr;
 }
 
@@ -101,9 +100,9 @@ BOOL CWinApp::InitInstance() {
     for (LANGID language : languages) {
         const CString path = SatelliteLibraryPath(program, language);
         if (path.IsEmpty()) continue;
-        m_satellite = ::LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        m_satellite = ModuleHandle(::LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));
         if (m_satellite) {
-            AfxSetResourceHandle(m_satellite);
+            AfxSetResourceHandle(m_satellite.get());
             break;
         }
     }
@@ -122,8 +121,7 @@ int CWinApp::Run() {
 int CWinApp::ExitInstance() {
     if (m_satellite) {
         AfxSetResourceHandle(m_hInstance);
-        ::FreeLibrary(m_satellite);
-        m_satellite = nullptr;
+        m_satellite.Close();
     }
     return 0;
 }

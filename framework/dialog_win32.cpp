@@ -4,7 +4,8 @@
 
 namespace {
 
-// Per thread: the innermost modal dialog, and the message filter hook.
+// Per thread: the innermost modal dialog, and the message filter hook, which
+// the outermost modal dialog's DoModal owns.
 thread_local CDialog* innermostModal = nullptr;
 thread_local HHOOK messageFilterHook = nullptr;
 
@@ -39,18 +40,18 @@ INT_PTR CDialog::DoModal() {
     CWinApp* app = AfxGetApp();
     if (!owner && app && app->m_pMainWnd && app->m_pMainWnd != this) owner = app->m_pMainWnd->m_hWnd;
 
-    const bool outermost = !messageFilterHook;
-    if (outermost) messageFilterHook = ::SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, ::GetCurrentThreadId());
+    HookHandle filter;  // set by the thread's outermost modal dialog only
+    if (!messageFilterHook) {
+        filter = HookHandle(::SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, ::GetCurrentThreadId()));
+        messageFilterHook = filter.get();
+    }
     m_outerModal = innermostModal;
     innermostModal = this;
     const INT_PTR result = ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_templateId), owner,
                                              DialogProc, reinterpret_cast<LPARAM>(this));
     innermostModal = m_outerModal;
     m_outerModal = nullptr;
-    if (outermost && messageFilterHook) {
-        ::UnhookWindowsHookEx(messageFilterHook);
-        messageFilterHook = nullptr;
-    }
+    if (filter) messageFilterHook = nullptr;  // `filter` unhooks as DoModal returns
     return result;
 }
 

@@ -1,21 +1,15 @@
-// CFile: a file opened through the Windows API, closed by its destructor.
-// Only what the examination needs: read-only, exclusive opens of disk files.
+// CFile: a file opened through the Windows API, closed by its destructor; it
+// moves to a new owner and never copies. Only what the examination needs:
+// read-only, exclusive opens of disk files.
 #pragma once
 
-#include <windows.h>
+#include "examine/handles_win32.h"
 
 class CFile {
 public:
     enum OpenFlags : UINT {
         modeRead = 0x0000,  // read access, no sharing with any other opener
     };
-
-    CFile() = default;
-    ~CFile();
-    CFile(CFile&& other) noexcept;
-    CFile& operator=(CFile&& other) noexcept;
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
 
     // Opens an existing disk file for reading, unshared, with an inheritable
     // handle. FALSE when the path or its full form is MAX_PATH bytes or
@@ -28,11 +22,9 @@ public:
     // The file's length; 0 when it cannot be had.
     ULONGLONG GetLength() const;
 
-    bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
-    HANDLE GetHandle() const { return m_hFile; }
-    // Gives up the handle to the caller, who closes it.
-    HANDLE Detach();
+    bool IsOpen() const { return static_cast<bool>(m_file); }
+    HANDLE GetHandle() const { return m_file.get(); }
 
 private:
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    FileHandle m_file;
 };

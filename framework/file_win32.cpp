@@ -35,9 +35,7 @@ bool PathIsAcceptable(const char* fileName) {
     if (!QueryVolumeFlags(fullPath, &flags)) return false;
     if ((flags & FS_UNICODE_STORED_ON_DISK) != 0 || lastComponent == nullptr) return true;
     WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(fullPath, &found);
-    if (search == INVALID_HANDLE_VALUE) return true;
-    FindClose(search);
+    if (!FindHandle(FindFirstFileA(fullPath, &found))) return true;
     const size_t directoryLength = static_cast<size_t>(lastComponent - fullPath);
     return directoryLength + std::strlen(found.cFileName) < MAX_PATH;
 }
@@ -53,18 +51,6 @@ bool IsDiskFile(HANDLE file) {
 
 }  // namespace
 
-CFile::~CFile() { Close(); }
-
-CFile::CFile(CFile&& other) noexcept : m_hFile(other.Detach()) {}
-
-CFile& CFile::operator=(CFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_hFile = other.Detach();
-    }
-    return *this;
-}
-
 BOOL CFile::Open(LPCSTR fileName, UINT openFlags) {
     Close();
     if (fileName == nullptr || openFlags != modeRead) return FALSE;
@@ -73,26 +59,16 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags) {
     SECURITY_ATTRIBUTES security = {};
     security.nLength = sizeof security;
     security.bInheritHandle = TRUE;
-    const HANDLE file = CreateFileA(fileName, GENERIC_READ, 0, &security, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) return FALSE;
-    if (!IsDiskFile(file)) {
-        CloseHandle(file);
-        return FALSE;
-    }
-    m_hFile = file;
+    FileHandle file(CreateFileA(fileName, GENERIC_READ, 0, &security, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !IsDiskFile(file.get())) return FALSE;
+    m_file = std::move(file);
     return TRUE;
 }
 
-void CFile::Close() {
-    if (m_hFile != INVALID_HANDLE_VALUE) CloseHandle(m_hFile);
-    m_hFile = INVALID_HANDLE_VALUE;
-}
+void CFile::Close() { m_file.Close(); }
 
 ULONGLONG CFile::GetLength() const {
     LARGE_INTEGER size;
-    if (m_hFile == INVALID_HANDLE_VALUE || !GetFileSizeEx(m_hFile, &size)) return 0;
+    if (!m_file || !GetFileSizeEx(m_file.get(), &size)) return 0;
     return static_cast<ULONGLONG>(size.QuadPart);
 }
-
-HANDLE CFile::Detach() { return std::exchange(m_hFile, INVALID_HANDLE_VALUE); }

@@ -7,3 +7,13 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+
+#include "examine/owner.h"
+
+// A hook set with SetWindowsHookEx (the kernel's handles: examine/handles_win32.h).
+struct HookKind {
+    using Handle = HHOOK;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle hook) { ::UnhookWindowsHookEx(hook); }
+};
+using HookHandle = Owner<HookKind>;
