@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pelquaro_version.h"
+
 const char kUsage[] =
     "Usage: pelquaro [OPTIONS] PATH...\n"
     "Reports the shutter count a camera recorded in each image file.\n"
@@ -21,7 +23,7 @@ const char kUsage[] =
     "Exit status: 0 every file gave a count, 1 some file opened but gave none,\n"
     "2 some file could not be opened or the arguments were wrong.\n";
 
-const char kVersionText[] = "pelquaro 1.0.0.1\n";
+const char kVersionText[] = "pelquaro " PELQUARO_VERSION_TEXT "\n";
 
 ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options, std::string* error) {
     *options = Options();

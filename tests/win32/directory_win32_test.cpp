@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/directory.h"
@@ -28,13 +28,13 @@ TEST(Win32ListDirectory, ByteOrderWithoutDotEntries) {
     }
     dir.MakeDir("sub");
     std::vector<DirectoryEntry> entries;
-    ASSERT_TRUE(ListDirectory(dir.path(), &entries));
+    ASSERT_EQ(ListDirectory(dir.path(), &entries), std::error_code());
     const Entries expected = {{"Z.jpg", EntryKind::kFile},  {"_x.jpg", EntryKind::kFile},
                               {"a.jpg", EntryKind::kFile},  {"b.jpg", EntryKind::kFile},
                               {"sub", EntryKind::kDirectory}, {chinese, EntryKind::kFile}};
     EXPECT_EQ(Simplify(entries), expected);
     // A trailing separator changes nothing.
-    ASSERT_TRUE(ListDirectory(dir.path() + "\\", &entries));
+    ASSERT_EQ(ListDirectory(dir.path() + "\\", &entries), std::error_code());
     EXPECT_EQ(Simplify(entries), expected);
 }
 
@@ -44,7 +44,7 @@ TEST(Win32ListDirectory, LinkedFoldersAreNotWalkedLinkedFilesAre) {
     const std::string tree = PELQUARO_LINK_TREE;
     ASSERT_TRUE(WriteFileBytes(tree + "\\file.jpg", "x"));
     std::vector<DirectoryEntry> entries;
-    ASSERT_TRUE(ListDirectory(tree, &entries));
+    ASSERT_EQ(ListDirectory(tree, &entries), std::error_code());
     const Entries expected = {{"file.jpg", EntryKind::kFile},
                               {"filelink.jpg", EntryKind::kFile},
                               {"link", EntryKind::kOther},
@@ -56,12 +56,9 @@ TEST(Win32ListDirectory, FailsForMissingFoldersAndFiles) {
     TempDir dir;
     const std::string file = dir.Write("file.jpg", "x");
     std::vector<DirectoryEntry> entries = {{"stale", EntryKind::kFile}};
-    errno = 0;
-    EXPECT_FALSE(ListDirectory(dir.path() + "\\missing", &entries));
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(ListDirectory(dir.path() + "\\missing", &entries), std::errc::no_such_file_or_directory);
     EXPECT_TRUE(entries.empty());
-    EXPECT_FALSE(ListDirectory(file, &entries));
-    EXPECT_NE(errno, 0);
+    EXPECT_TRUE(ListDirectory(file, &entries));  // with whichever error the system gives
 }
 
 TEST(Win32IsDirectory, FoldersOnly) {
