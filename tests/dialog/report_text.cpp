@@ -1,9 +1,12 @@
 // Prints the report box of the running Pelquaro.exe as UTF-8 (LF line ends).
 //   report_text.exe [PATH]
+//   report_text.exe --paste PATH
 // With PATH, first waits until the path box holds exactly PATH, so that the
-// report of its last change is in the box. Exit status 1 if the dialog does
-// not appear or the path never arrives within 20 seconds.
+// report of its last change is in the box. With --paste, first puts PATH into
+// the path box in one change, as pasting it would (WM_SETTEXT). Exit status 1
+// if the dialog does not appear or the path never arrives within 20 seconds.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "framework/windows_api.h"
@@ -38,10 +41,16 @@ std::string ReportUtf8(HWND dialog) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* path = argc > 1 ? argv[1] : nullptr;
+    bool paste = argc > 2 && std::strcmp(argv[1], "--paste") == 0;
+    const char* path = paste ? argv[2] : argc > 1 ? argv[1] : nullptr;
     HWND dialog = nullptr;
     for (int waited = 0; waited < 20000; waited += 50) {
         dialog = ::FindWindowA("#32770", "Pelquaro");
+        if (dialog && paste) {
+            // Returns once the dialog has handled the change.
+            ::SendMessageA(::GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+            paste = false;
+        }
         if (dialog && (!path || PathText(dialog) == path)) break;
         ::Sleep(50);
     }
