@@ -23,8 +23,6 @@
 #include "cli/output.h"
 #include "cli/terminal.h"
 #include "examine/examination.h"
-#include "examine/examine.h"
-#include "examine/exif.h"
 
 namespace {
 
@@ -47,13 +45,8 @@ struct FileResult {
 FileResult ExamineOneFile(const std::string& path, const Options& options) {
     std::ostringstream report;
     FileResult result;
-    if (options.exif)
-        result.examination = ExamineByStructure(path.c_str(), report, StyleOf(options));
-    else
-        result.examination = Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, StyleOf(options));
+    result.examination = Examine(path.c_str(), options.method, report, StyleOf(options));
     result.report = report.str();
-    if (options.exif && options.format == OutputFormat::kHuman && result.examination.status == ExamineStatus::kCount)
-        MarkStructuredCount(&result.report);
     return result;
 }
 
@@ -201,7 +194,7 @@ public:
         progress_.BeforeOutput();
         if (options_.format == OutputFormat::kJson) {
             line_.clear();
-            AppendJsonLine(&line_, path, result.examination, options_.exif ? CountMethod::kExif : CountMethod::kRule);
+            AppendJsonLine(&line_, path, result.examination);
             std::fwrite(line_.data(), 1, line_.size(), stdout);
         } else {
             std::fwrite(result.report.data(), 1, result.report.size(), stdout);
@@ -218,7 +211,9 @@ public:
         std::fprintf(stderr, "pelquaro: cannot read directory %s: %s\n", directory.c_str(), reason);
         std::ostringstream report;
         WriteCannotOpenLine(report, StyleOf(options_));
-        Record(directory, FileResult{Examination{}, report.str()});
+        Examination cannotOpen;
+        cannotOpen.method = options_.method;
+        Record(directory, FileResult{cannotOpen, report.str()});
     }
 
     int exitStatus() const { return exitStatus_; }

@@ -123,7 +123,7 @@ TEST(ExamineFile, EverySampleGivesItsRuleCount) {
         std::ostringstream report;
         const std::string path = SamplePath(row.file);
         const Examination examination =
-            Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
+            Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
         if (row.ruleCount == "-") {
             EXPECT_EQ(examination.status, ExamineStatus::kNoCount) << row.file;
         } else {
