@@ -125,7 +125,8 @@ int Run(const Options& options) {
         // The total lets the progress line estimate the time left.
         std::optional<FileCounter> counter;
         if (progress.enabled()) {
-            counter.emplace(options.paths, options.recursive, [&progress](std::size_t total) { progress.SetTotal(total); });
+            counter.emplace(options.paths, options.recursive,
+                            [&progress](std::size_t total) { progress.SetTotal(total); });
         }
         ExaminationPool pool(
             kWorkerCount, [&options](const std::string& path) { return ExamineOneFile(path, options); },

@@ -82,7 +82,9 @@ private:
     // Moves the finished results off the front of the window and prints them
     // without holding the lock. With `wait`, first waits a while for one.
     void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait) {
-        const auto frontDone = [this] { return !window_.empty() && window_.front().done.load(std::memory_order_acquire); };
+        const auto frontDone = [this] {
+            return !window_.empty() && window_.front().done.load(std::memory_order_acquire);
+        };
         if (wait) resultReady_.wait_for(lock, std::chrono::milliseconds(100), frontDone);
         while (frontDone()) {
             finished_.emplace_back(std::move(window_.front().item), std::move(window_.front().result));
