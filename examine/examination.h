@@ -17,7 +17,7 @@ enum class ExamineStatus {
 
 struct Examination {
     ExamineStatus status = ExamineStatus::kCannotOpen;
-    std::uint32_t count = 0;                 // valid when status == kCount
+    std::uint32_t count = 0;                  // valid when status == kCount
     CountMethod method = CountMethod::kRule;  // how the count was looked for
 };
 
