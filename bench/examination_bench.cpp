@@ -71,7 +71,7 @@ bool ReadWholeFile(const std::string& path, std::vector<char>* buffer) {
 bool ExamineWholeFile(const std::string& path) {
     std::ostringstream report;
     const Examination result =
-        Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kHuman);
+        Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kHuman);
     benchmark::DoNotOptimize(result);
     return result.status == ExamineStatus::kNoCount;
 }

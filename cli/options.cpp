@@ -39,7 +39,7 @@ ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options,
         } else if (std::strcmp(argument, "--raw") == 0) {
             options->format = OutputFormat::kRaw;
         } else if (std::strcmp(argument, "--exif") == 0) {
-            options->exif = true;
+            options->method = CountMethod::kStructured;
         } else if (std::strcmp(argument, "--json") == 0) {
             options->format = OutputFormat::kJson;
         } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "examine/count_method.h"
+
 enum class OutputFormat { kHuman, kRaw, kJson };
 
 struct Options {
     OutputFormat format = OutputFormat::kHuman;
     bool recursive = false;
-    bool exif = false;  // read the count from the file's structure, not by the byte rule
+    CountMethod method = CountMethod::kRule;  // --exif: kStructured
     std::vector<std::string> paths;
 };
 

@@ -73,16 +73,12 @@ void AppendJsonPath(std::string* out, const std::string& path) {
     }
 }
 
-void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination, CountMethod method) {
+void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination) {
     out->push_back('{');
     AppendJsonPath(out, path);
     out->append(",\"status\":\"");
     out->append(StatusName(examination.status));
     out->append("\",\"count\":");
     out->append(examination.status == ExamineStatus::kCount ? std::to_string(examination.count) : "null");
-    out->append(method == CountMethod::kExif ? ",\"method\":\"exif\"}\n" : ",\"method\":\"rule\"}\n");
-}
-
-void MarkStructuredCount(std::string* report) {
-    if (!report->empty() && report->back() == '\n') report->insert(report->size() - 1, " (exif)");
+    out->append(examination.method == CountMethod::kStructured ? ",\"method\":\"exif\"}\n" : ",\"method\":\"rule\"}\n");
 }

@@ -9,15 +9,8 @@
 // "path"; the exact bytes are then given in hex in "path_hex".
 void AppendJsonPath(std::string* out, const std::string& path);
 
-// How the count was looked for: the byte rule, or the file's Exif structure.
-enum class CountMethod { kRule, kExif };
-
-// One JSON line: {"path":...,"status":...,"count":...,"method":...}
-void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination,
-                    CountMethod method = CountMethod::kRule);
-
-// Marks the human report of a count read from the structure: its count line,
-// the last line, ends in " (exif)".
-void MarkStructuredCount(std::string* report);
+// One JSON line: {"path":...,"status":...,"count":...,"method":...}; "method"
+// is how the count was looked for: "rule" or, from the structure, "exif".
+void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination);
 
 const char* StatusName(ExamineStatus status);

@@ -1,15 +1,33 @@
 #include "examine/examination.h"
 
+#include <cstddef>
+#include <optional>
+
 #include "examine/examine.h"
+#include "examine/exif.h"
 #include "examine/fault_guard.h"
 #include "examine/mapped_file.h"
 #include "examine/scan.h"
 
 const unsigned char kCountEntryPattern[10] = {0x00, 0xA7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
 
-Examination ExamineWith(const char* path, CountReader read, const void* context, std::ostream& report,
-                        ReportStyle style) {
+namespace {
+
+std::optional<std::uint32_t> ReadByRule(const unsigned char* data, std::size_t length, const unsigned char* pattern,
+                                        std::size_t patternLength) {
+    const std::size_t offset = FindCountEntry(data, length, pattern, patternLength);
+    if (offset == kNoMatch) return std::nullopt;
+    return CountAfterMatch(data, offset, patternLength);
+}
+
+// Examine with the count read from the mapped bytes by `read(data, length)`.
+// `read` runs under the fault guard, so it must own nothing that needs
+// destroying (fault_guard.h).
+template <typename Read>
+Examination ExamineBy(const char* path, CountMethod method, const Read& read, std::ostream& report,
+                      ReportStyle style) {
     Examination result;
+    result.method = method;
     MappedFile file;
     switch (file.Open(path)) {
     case OpenStatus::kCannotOpen:
@@ -26,37 +44,30 @@ Examination ExamineWith(const char* path, CountReader read, const void* context,
     // Another program may shorten the file while it is mapped: the bytes gone
     // fault when read, and hold no count.
     std::optional<std::uint32_t> count;
-    auto guarded = [&] { count = read(file.data(), file.size(), context); };
+    auto guarded = [&] { count = read(file.data(), file.size()); };
     if (!ReadGuarded(file.data(), file.size(), guarded) || !count) {
         result.status = ExamineStatus::kNoCount;
         return result;
     }
     result.status = ExamineStatus::kCount;
     result.count = *count;
-    WriteCountLine(report, result.count, style);
+    WriteCountLine(report, result.count, style, method);
     return result;
-}
-
-namespace {
-
-struct Pattern {
-    const unsigned char* bytes;
-    std::size_t length;
-};
-
-std::optional<std::uint32_t> ReadByRule(const unsigned char* data, std::size_t length, const void* context) {
-    const Pattern& pattern = *static_cast<const Pattern*>(context);
-    const std::size_t offset = FindCountEntry(data, length, pattern.bytes, pattern.length);
-    if (offset == kNoMatch) return std::nullopt;
-    return CountAfterMatch(data, offset, pattern.length);
 }
 
 }  // namespace
 
-Examination Examine(const char* path, const unsigned char* pattern, std::size_t patternLength,
-                    std::ostream& report, ReportStyle style) {
-    const Pattern rule{pattern, patternLength};
-    return ExamineWith(path, ReadByRule, &rule, report, style);
+Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style) {
+    switch (method) {
+    case CountMethod::kStructured:
+        return ExamineBy(path, method, ReadStructuredCount, report, style);
+    case CountMethod::kRule:
+        break;
+    }
+    const auto byRule = [](const unsigned char* data, std::size_t length) {
+        return ReadByRule(data, length, kCountEntryPattern, kCountEntryPatternLength);
+    };
+    return ExamineBy(path, CountMethod::kRule, byRule, report, style);
 }
 
 bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigned char* pattern,
@@ -67,6 +78,9 @@ bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigne
 }
 
 bool ExamineFile(const char* path, const unsigned char* pattern, std::uint32_t patternLength, std::ostream& report) {
-    const ExamineStatus status = Examine(path, pattern, patternLength, report, ReportStyle::kDialog).status;
+    const auto byPattern = [pattern, patternLength](const unsigned char* data, std::size_t length) {
+        return ReadByRule(data, length, pattern, patternLength);
+    };
+    const ExamineStatus status = ExamineBy(path, CountMethod::kRule, byPattern, report, ReportStyle::kDialog).status;
     return status == ExamineStatus::kCount || status == ExamineStatus::kNoCount;
 }

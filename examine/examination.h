@@ -2,11 +2,10 @@
 // than the report text (the command line's JSON and exit status).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <ostream>
 
+#include "examine/count_method.h"
 #include "examine/report.h"
 
 enum class ExamineStatus {
@@ -18,19 +17,11 @@ enum class ExamineStatus {
 
 struct Examination {
     ExamineStatus status = ExamineStatus::kCannotOpen;
-    std::uint32_t count = 0;  // valid when status == kCount
+    std::uint32_t count = 0;                  // valid when status == kCount
+    CountMethod method = CountMethod::kRule;  // how the count was looked for
 };
 
-// Reads the count from a mapped file's bytes, or nothing. Runs under the fault
-// guard, so it must own nothing that needs destroying (fault_guard.h).
-using CountReader = std::optional<std::uint32_t> (*)(const unsigned char* data, std::size_t length,
-                                                     const void* context);
-
-// Opens and maps `path`, writes its opened-file line and the count line of
-// whatever `read` finds, or the cannot-open line, to `report` in `style`.
-Examination ExamineWith(const char* path, CountReader read, const void* context, std::ostream& report,
-                        ReportStyle style);
-
-// Opens, maps and scans `path`, writing its report lines to `report` in `style`.
-Examination Examine(const char* path, const unsigned char* pattern, std::size_t patternLength,
-                    std::ostream& report, ReportStyle style);
+// Opens and maps `path`, looks for its count by `method`, and writes the
+// opened-file line and the count line of whatever is found, or the
+// cannot-open line, to `report` in `style` (report.h).
+Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style);

@@ -7,10 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ostream>
-
-#include "examine/examination.h"
-#include "examine/report.h"
 
 // Pure readers over a byte range: no I/O, no state. Every offset taken from
 // the bytes is checked against the range; a damaged file gives no count.
@@ -23,7 +19,3 @@ std::optional<std::uint32_t> ReadStructuredCount(const unsigned char* data, std:
 // A block that begins with a TIFF header (II*\0 or MM\0*) and whose offsets
 // count from that header: the body of a JPEG APP1 Exif segment, say.
 std::optional<std::uint32_t> ReadCountFromTiff(const unsigned char* data, std::size_t length);
-
-// Like Examine (examination.h) but with ReadStructuredCount: opens and maps
-// `path`, writes the same report lines in `style`, and returns the outcome.
-Examination ExamineByStructure(const char* path, std::ostream& report, ReportStyle style);

@@ -40,7 +40,7 @@ void WriteOpenedLine(std::ostream& report, const char* path, ReportStyle style) 
     EndLine(report, style);
 }
 
-void WriteCountLine(std::ostream& report, std::uint64_t count, ReportStyle style) {
+void WriteCountLine(std::ostream& report, std::uint64_t count, ReportStyle style, CountMethod method) {
     // Digits by hand: a stream's locale could otherwise add grouping separators.
     char digits[20];
     int n = 0;
@@ -50,5 +50,6 @@ void WriteCountLine(std::ostream& report, std::uint64_t count, ReportStyle style
     } while (count != 0);
     Put(report, kCount, style);
     report.write(digits + sizeof digits - n, n);
+    if (style == ReportStyle::kHuman && method == CountMethod::kStructured) Put(report, " (exif)");
     EndLine(report, style);
 }

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (offset != kNoMatch) ruleCount = CountAfterMatch(data, offset, kCountEntryPatternLength);
     std::ostringstream report;
     const Examination byRule =
-        Examine(Path().c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
+        Examine(Path().c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
     Expect(byRule.status == ExpectedStatus(size, ruleCount), "rule: status", byRule, report.str());
     Expect(!ruleCount || byRule.count == *ruleCount, "rule: count", byRule, report.str());
     Expect(report.str() == ExpectedReport(size, ruleCount), "rule: report", byRule, report.str());
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::optional<std::uint32_t> structuredCount = ReadStructuredCount(data, size);
     std::ostringstream structuredReport;
-    const Examination byStructure = ExamineByStructure(Path().c_str(), structuredReport, ReportStyle::kDialog);
+    const Examination byStructure = Examine(Path().c_str(), CountMethod::kStructured, structuredReport, ReportStyle::kDialog);
     Expect(byStructure.status == ExpectedStatus(size, structuredCount), "structure: status", byStructure,
            structuredReport.str());
     Expect(!structuredCount || byStructure.count == *structuredCount, "structure: count", byStructure,

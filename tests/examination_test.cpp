@@ -1,11 +1,8 @@
+// The examination of a path on every platform: the report shapes, relative
+// paths, the 260-byte limit and the real camera files. Platform-only cases:
+// examination_posix_test.cpp, win32/examination_win32_test.cpp.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -16,44 +13,26 @@
 
 namespace {
 
-// Creates the directories for a file whose absolute path is exactly `length`
-// bytes long and returns that path (the file itself is not created).
-std::string PathOfLength(const std::string& base, std::size_t length) {
-    std::string path = base;
-    while (length - path.size() > 120) {
-        path += "/" + std::string(100, 'd');
-        mkdir(path.c_str(), 0700);
-    }
-    path += "/";
-    path += std::string(length - path.size(), 'f');
-    return path;
-}
-
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::string& path) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~CurrentDirectory() { std::filesystem::current_path(saved_); }
-
-private:
-    std::filesystem::path saved_;
-};
+const std::string kSeparator(1, kPathSeparator);
 
 TEST(ExamineFile, ReportShapes) {
     TempDir dir;
-    const std::string withCount = dir.Write("count.jpg", "head" + CountEntry(4321) + "tail");
-    const std::string withoutCount = dir.Write("plain.jpg", "no entry in here");
+    const std::string withCount = dir.Write("count.jpg", "shapes-count" + CountEntry(4321) + "tail");
+    const std::string withoutCount = dir.Write("plain.jpg", "shapes-plain: no entry in here");
     const std::string empty = dir.Write("empty.jpg", "");
+    const std::string folder = dir.MakeDir("folder.jpg");
     const struct {
         std::string path;
         Outcome expected;
     } cases[] = {
-        {withCount, {true, kOpenedLabel + withCount + "\r\n" + kCountLabel + "4321\r\n"}},
-        {withoutCount, {true, kOpenedLabel + withoutCount + "\r\n"}},
+        {withCount, {true, OpenedLine(withCount) + CountLine(4321)}},
+        {withoutCount, {true, OpenedLine(withoutCount)}},
         {empty, {false, ""}},
-        {dir.path() + "/missing.jpg", {false, kCannotOpenLine}},
+        {dir.path() + kSeparator + "missing.jpg", {false, kCannotOpenLine}},
+        {dir.path() + kSeparator + "no folder" + kSeparator + "missing.jpg", {false, kCannotOpenLine}},
         {"", {false, kCannotOpenLine}},
+        {folder, {false, kCannotOpenLine}},
+        {folder + kSeparator, {false, kCannotOpenLine}},
         {dir.path(), {false, kCannotOpenLine}},
     };
     for (const auto& c : cases) {
@@ -66,53 +45,35 @@ TEST(ExamineFile, ReportShapes) {
 TEST(ExamineFile, OpenedLineRepeatsTheRelativePathAsGiven) {
     TempDir dir;
     dir.Write("a.jpg", CountEntry(1));
+    const std::string leaf = dir.path().substr(dir.path().rfind(kPathSeparator) + 1);
     CurrentDirectory here(dir.path());
-    for (const std::string& path : {std::string("a.jpg"), std::string("./a.jpg"), "../" + std::filesystem::path(dir.path()).filename().string() + "/a.jpg"}) {
-        EXPECT_EQ(ExamineReport(path).report, kOpenedLabel + path + "\r\n" + kCountLabel + "1\r\n") << path;
+    for (const std::string& path : {std::string("a.jpg"), std::string("./a.jpg"), "." + kSeparator + "a.jpg",
+                                    ".." + kSeparator + leaf + kSeparator + "a.jpg"}) {
+        EXPECT_EQ(ExamineReport(path).report, OpenedLine(path) + CountLine(1)) << path;
     }
 }
 
-TEST(ExamineFile, NotRegularFilesCannotBeOpenedAndNeverBlock) {
-    TempDir dir;
-    const std::string fifo = dir.path() + "/fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string loop = dir.path() + "/loop";
-    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
-    const std::string dangling = dir.path() + "/dangling";
-    ASSERT_EQ(symlink((dir.path() + "/nothing").c_str(), dangling.c_str()), 0);
-    const std::string socketPath = dir.path() + "/socket";
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    for (const std::string& path : {fifo, loop, dangling, socketPath, std::string("/dev/null"), std::string("/dev/zero")}) {
-        EXPECT_EQ(ExamineReport(path).report, kCannotOpenLine) << path;
-    }
-    close(listener);
-}
-
-TEST(ExamineFile, PathsOf260BytesOrMoreCannotBeOpened) {
+TEST(ExamineFile, PathsOf260BytesOrMoreCannotBeOpenedEvenIfTheFileExists) {
     TempDir dir;
     for (const std::size_t length : {259u, 260u, 300u}) {
-        const std::string path = PathOfLength(dir.path(), length);
+        const std::string path = PathOfLength(dir, length);
         ASSERT_EQ(path.size(), length);
-        dir.Write(path.substr(dir.path().size() + 1), CountEntry(5));
-        const std::string expected = length < 260 ? kOpenedLabel + path + "\r\n" + kCountLabel + "5\r\n" : kCannotOpenLine;
+        ASSERT_TRUE(WriteFileBytes(path, CountEntry(5))) << length;
+        const std::string expected = length < 260 ? OpenedLine(path) + CountLine(5) : kCannotOpenLine;
         EXPECT_EQ(ExamineReport(path).report, expected) << length;
     }
 }
 
 TEST(ExamineFile, ShortRelativePathWhoseFullFormReaches260Bytes) {
     TempDir dir;
-    // A current directory of 250 bytes: "name" is 255 bytes in full, a
-    // 9-byte name 260.
-    const std::string deep = PathOfLength(dir.path(), 250);
-    mkdir(deep.c_str(), 0700);
+    // A current folder of 250 bytes: "12345678" is 259 bytes in full,
+    // "123456789" 260.
+    const std::string deep = PathOfLength(dir, 250);
+    ASSERT_TRUE(MakeDirs(deep));
+    ASSERT_TRUE(WriteFileBytes(deep + kSeparator + "12345678", CountEntry(8)));
+    ASSERT_TRUE(WriteFileBytes(deep + kSeparator + "123456789", CountEntry(9)));
     CurrentDirectory here(deep);
-    dir.Write(deep.substr(dir.path().size() + 1) + "/12345678", CountEntry(8));
-    dir.Write(deep.substr(dir.path().size() + 1) + "/123456789", CountEntry(9));
-    EXPECT_EQ(ExamineReport("12345678").report, kOpenedLabel + "12345678\r\n" + kCountLabel + "8\r\n");
+    EXPECT_EQ(ExamineReport("12345678").report, OpenedLine("12345678") + CountLine(8));
     EXPECT_EQ(ExamineReport("123456789").report, kCannotOpenLine);
 }
 
@@ -122,8 +83,7 @@ TEST(ExamineFile, EverySampleGivesItsRuleCount) {
     for (const SampleRow& row : rows) {
         std::ostringstream report;
         const std::string path = SamplePath(row.file);
-        const Examination examination =
-            Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
+        const Examination examination = Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
         if (row.ruleCount == "-") {
             EXPECT_EQ(examination.status, ExamineStatus::kNoCount) << row.file;
         } else {

@@ -170,7 +170,7 @@ ChangedOutcome ExamineWhileChanging(const std::string& path, std::function<void(
     ActOnFirstLine buffer(std::move(change));
     std::ostream report(&buffer);
     const Examination examination =
-        Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
+        Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
     return {examination.status, buffer.text()};
 }
 
@@ -434,7 +434,7 @@ TEST(HostileFile, EntryPast4GiBIsFoundByThe64BitBuild) {
 
     std::ostringstream report;
     const Examination examination =
-        Examine(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report, ReportStyle::kDialog);
+        Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
     EXPECT_EQ(examination.status, ExamineStatus::kCount);
     EXPECT_EQ(report.str(), kOpenedLabel + path + "\r\n" + kCountLabel + "4660\r\n");
 }

@@ -45,6 +45,16 @@ TEST(Report, CountDigitsIgnoreTheStreamsLocale) {
               "\xE5\xBF\xAB\xE9\x97\xA8\xE4\xBD\xBF\xE7\x94\xA8\xE6\xAC\xA1\xE6\x95\xB0: 4294967295\n");
 }
 
+// Only the human form says that the count came from the structure: the
+// dialog's bytes stay the dialog's.
+TEST(Report, StructuredCountIsMarkedForAPersonOnly) {
+    std::ostringstream dialog, human;
+    WriteCountLine(dialog, 68622, ReportStyle::kDialog, CountMethod::kStructured);
+    WriteCountLine(human, 68622, ReportStyle::kHuman, CountMethod::kStructured);
+    EXPECT_EQ(dialog.str(), "\xBF\xEC\xC3\xC5\xCA\xB9\xD3\xC3\xB4\xCE\xCA\xFD: 68622\r\n");
+    EXPECT_EQ(human.str(), "\xE5\xBF\xAB\xE9\x97\xA8\xE4\xBD\xBF\xE7\x94\xA8\xE6\xAC\xA1\xE6\x95\xB0: 68622 (exif)\n");
+}
+
 #ifndef _WIN32
 std::string Cp936ToUtf8(const std::string& text) {
     iconv_t converter = iconv_open("UTF-8", "CP936");

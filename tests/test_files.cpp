@@ -1,25 +1,16 @@
 #include "tests/test_files.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelquaro-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
-    const std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
+std::string PathOfLength(const TempDir& dir, std::size_t length) {
+    std::string path = dir.path();
+    while (length - path.size() > 120) path += kPathSeparator + std::string(100, 'd');
+    if (!MakeDirs(path)) std::abort();
+    path += kPathSeparator;
+    path += std::string(length - path.size(), 'f');
+    return path;
 }
 
 std::string SamplePath(const std::string& file) { return std::string(PELQUARO_SAMPLES_DIR) + "/" + file; }

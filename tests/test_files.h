@@ -1,26 +1,16 @@
-// Small helpers for tests that need files on disk.
+// Small helpers for tests that need files on disk: a temporary folder, the
+// real camera files.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "tests/temp_dir.h"
 #include "tests/test_bytes.h"
 
-// A fresh directory under the system's temporary folder, removed with its
-// contents when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    // Writes `bytes` to `name` inside the directory and returns the full path.
-    std::string Write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string path_;
-};
+// The path inside `dir` whose full form is exactly `length` bytes; its
+// folders are made, the file itself is not.
+std::string PathOfLength(const TempDir& dir, std::size_t length);
 
 struct SampleRow {
     std::string file;

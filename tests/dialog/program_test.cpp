@@ -15,7 +15,7 @@ const std::string kProgram = WindowsPath(PELQUARO_EXE);
 
 class ProgramTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    TempDir folder;
 };
 
 void Type(HWND box, const std::string& text) {

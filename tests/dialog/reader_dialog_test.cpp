@@ -39,7 +39,7 @@ void ExpectCentredOn(const RECT& window, const RECT& area) {
 
 class ReaderDialogTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    TempDir folder;
 };
 
 TEST_F(ReaderDialogTest, OpensEmptyWithFocusIconsAboutItemAndCentred) {
@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(MainOrAbout, HelpContextTest, ::testing::Bool(),
 // goes into the path box on confirm; cancelling changes nothing.
 class BrowseTest : public ::testing::TestWithParam<bool> {
 protected:
-    TempFolder folder;
+    TempDir folder;
 };
 
 TEST_P(BrowseTest, ChosenFileIsExaminedAndCancelChangesNothing) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/win32/win32_test_files.h"
+#include "tests/win32/scoped_handle.h"
 
 namespace {
 

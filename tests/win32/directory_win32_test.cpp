@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/directory.h"
-#include "tests/win32/win32_test_files.h"
+#include "tests/win32/scoped_handle.h"
 
 namespace {
 

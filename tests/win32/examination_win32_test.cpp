@@ -12,22 +12,12 @@
 #include "examine/mapped_file.h"
 #include "framework/file.h"
 #include "tests/test_bytes.h"
-#include "tests/win32/win32_test_files.h"
+#include "tests/test_files.h"
+#include "tests/win32/scoped_handle.h"
 
 namespace {
 
 const char kMappingName[] = "VostrelsPelquaroCounter";
-
-// The path inside `dir` whose full form is exactly `length` bytes; its
-// folders are made, the file itself is not.
-std::string PathOfLength(const TempDir& dir, std::size_t length) {
-    std::string path = dir.path();
-    while (length - path.size() > 120) path += "\\" + std::string(100, 'd');
-    EXPECT_TRUE(MakeDirs(path));
-    path += "\\";
-    path += std::string(length - path.size(), 'f');
-    return path;
-}
 
 // True when some view mapped in this process begins with `head`.
 bool SomeViewStartsWith(const char* head, std::size_t length) {
@@ -73,67 +63,24 @@ bool SomeViewStartsWith(const char* head, std::size_t length) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(Win32ExamineFile, ReportShapes) {
+// Whatever the outcome, nothing of an examination outlives it. (The report
+// shapes themselves: tests/examination_test.cpp.)
+TEST(Win32ExamineFile, LeavesNothingOpen) {
     TempDir dir;
-    const std::string withCount = dir.Write("count.jpg", "shapes-count" + CountEntry(4321) + "tail");
-    const std::string withoutCount = dir.Write("plain.jpg", "shapes-plain: no entry in here");
+    const std::string withCount = dir.Write("count.jpg", "release-count" + CountEntry(4321) + "tail");
+    const std::string withoutCount = dir.Write("plain.jpg", "release-plain: no entry in here");
     const std::string empty = dir.Write("empty.jpg", "");
-    const std::string folder = dir.MakeDir("folder.jpg");
-    const struct {
-        std::string path;
-        Outcome expected;
-    } cases[] = {
-        {withCount, {true, OpenedLine(withCount) + CountLine(4321)}},
-        {withoutCount, {true, OpenedLine(withoutCount)}},
-        {empty, {false, ""}},
-        {dir.path() + "\\missing.jpg", {false, kCannotOpenLine}},
-        {dir.path() + "\\no folder\\missing.jpg", {false, kCannotOpenLine}},
-        {"", {false, kCannotOpenLine}},
-        {folder, {false, kCannotOpenLine}},
-        {folder + "\\", {false, kCannotOpenLine}},
-        {dir.path(), {false, kCannotOpenLine}},
-    };
-    for (const auto& c : cases) {
-        const Outcome outcome = ExamineReport(c.path);
-        EXPECT_EQ(outcome.result, c.expected.result) << c.path;
-        EXPECT_EQ(outcome.report, c.expected.report) << c.path;
+    for (const std::string& path : {withCount, withoutCount, empty}) {
+        ExamineReport(path);
+        EXPECT_TRUE(NothingLeftOpen(path));
     }
-    for (const std::string& path : {withCount, withoutCount, empty}) EXPECT_TRUE(NothingLeftOpen(path));
 }
 
-TEST(Win32ExamineFile, OpenedLineRepeatsThePathAsTyped) {
+TEST(Win32ExamineFile, OpenedLineRepeatsTheNameInTheCaseTyped) {
     TempDir dir;
     dir.Write("a.jpg", CountEntry(1));
-    const std::string leaf = dir.path().substr(dir.path().rfind('\\') + 1);
     CurrentDirectory here(dir.path());
-    for (const std::string& path : {std::string("a.jpg"), std::string(".\\a.jpg"), std::string("./a.jpg"),
-                                    "..\\" + leaf + "\\a.jpg", std::string("A.JPG")}) {
-        EXPECT_EQ(ExamineReport(path).report, OpenedLine(path) + CountLine(1)) << path;
-    }
-}
-
-TEST(Win32ExamineFile, PathsOf260BytesOrMoreCannotBeOpenedEvenIfTheFileExists) {
-    TempDir dir;
-    for (const std::size_t length : {259u, 260u, 300u}) {
-        const std::string path = PathOfLength(dir, length);
-        ASSERT_EQ(path.size(), length);
-        ASSERT_TRUE(WriteFileBytes(path, CountEntry(5))) << length;
-        const std::string expected = length < 260 ? OpenedLine(path) + CountLine(5) : kCannotOpenLine;
-        EXPECT_EQ(ExamineReport(path).report, expected) << length;
-    }
-}
-
-TEST(Win32ExamineFile, ShortRelativePathWhoseFullFormReaches260Bytes) {
-    TempDir dir;
-    // A current folder of 250 bytes: "12345678" is 259 bytes in full,
-    // "123456789" 260.
-    const std::string deep = PathOfLength(dir, 250);
-    ASSERT_TRUE(MakeDirs(deep));
-    ASSERT_TRUE(WriteFileBytes(deep + "\\12345678", CountEntry(8)));
-    ASSERT_TRUE(WriteFileBytes(deep + "\\123456789", CountEntry(9)));
-    CurrentDirectory here(deep);
-    EXPECT_EQ(ExamineReport("12345678").report, OpenedLine("12345678") + CountLine(8));
-    EXPECT_EQ(ExamineReport("123456789").report, kCannotOpenLine);
+    EXPECT_EQ(ExamineReport("A.JPG").report, OpenedLine("A.JPG") + CountLine(1));
 }
 
 // A short (8.3) name keeps a typed path short; on a volume that does not

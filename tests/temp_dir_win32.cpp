@@ -1,4 +1,6 @@
-#include "tests/win32/win32_test_files.h"
+#include "tests/temp_dir.h"
+
+#include <windows.h>
 
 #include <cstdlib>
 
@@ -37,35 +39,6 @@ std::wstring LongPath(const std::string& path) {
     return L"\\\\?\\" + full;
 }
 
-TempDir::TempDir() {
-    char base[MAX_PATH];
-    const DWORD length = GetTempPathA(MAX_PATH, base);
-    if (length == 0 || length >= MAX_PATH) std::abort();
-    for (unsigned attempt = 0;; ++attempt) {
-        const std::string candidate = std::string(base) + "pelquaro-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                      std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
-        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
-            path_ = candidate;
-            return;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS || attempt > 100) std::abort();
-    }
-}
-
-TempDir::~TempDir() { RemoveTree(path_); }
-
-std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = path_ + "\\" + name;
-    if (!WriteFileBytes(path, bytes)) std::abort();
-    return path;
-}
-
-std::string TempDir::MakeDir(const std::string& name) const {
-    const std::string path = path_ + "\\" + name;
-    if (!MakeDirs(path)) std::abort();
-    return path;
-}
-
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     const HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -87,7 +60,34 @@ bool MakeDirs(const std::string& path) {
     return true;
 }
 
-void RemoveTree(const std::string& path) { RemoveTreeWide(LongPath(path)); }
+TempDir::TempDir() {
+    char base[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, base);
+    if (length == 0 || length >= MAX_PATH) std::abort();
+    for (unsigned attempt = 0;; ++attempt) {
+        const std::string candidate = std::string(base) + "pelquaro-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                      std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+            path_ = candidate;
+            return;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS || attempt > 100) std::abort();
+    }
+}
+
+TempDir::~TempDir() { RemoveTreeWide(LongPath(path_)); }
+
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = path_ + kPathSeparator + name;
+    if (!WriteFileBytes(path, bytes)) std::abort();
+    return path;
+}
+
+std::string TempDir::MakeDir(const std::string& name) const {
+    const std::string path = path_ + kPathSeparator + name;
+    if (!MakeDirs(path)) std::abort();
+    return path;
+}
 
 CurrentDirectory::CurrentDirectory(const std::string& path) {
     char saved[MAX_PATH];
