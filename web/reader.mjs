@@ -72,10 +72,12 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
     Module._pq_structure_begin(source.size);
     let held = 0;
     for (let round = 0; Module._pq_structure_step() === 1; ++round) {
+      // A reading that keeps asking is given up: no count from the structure.
+      if (round >= MAX_ROUNDS) return null;
       const offset = Module._pq_need_offset();
       const length = Module._pq_need_length();
-      // Past a bound, the core is left without the range and finishes with no count.
-      if (round >= MAX_ROUNDS || held + length > MAX_HELD || offset + length > source.size) continue;
+      // A range past the bound or the file's end is refused; the core goes on without it.
+      if (held + length > MAX_HELD || offset + length > source.size) continue;
       const target = Module._pq_add_window(offset, length);
       if (target === 0) continue;
       held += length;
@@ -83,6 +85,7 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
       // Filled slice by slice, so no more than one slice is held twice.
       for (let done = 0; done < length; ) {
         const bytes = await read(source, offset + done, offset + Math.min(length, done + sliceSize));
+        if (bytes.length === 0) throw new DOMException('the file shrank while it was read', 'NotReadableError');
         Module.HEAPU8.set(bytes, target + done);
         done += bytes.length;
       }
