@@ -43,7 +43,7 @@ function resultRow(row) {
   tr.dataset.count = row.count ?? '';
   tr.dataset.method = row.method;
   const texts = t();
-  cell(tr, row.path);
+  cell(tr, row.path, 'path');
   cell(tr, row.count, 'number count');
   cell(tr, row.mechanicalCount, 'number');
   cell(tr, texts.methods[row.method] ?? row.method);
