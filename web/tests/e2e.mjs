@@ -13,7 +13,8 @@ import { expectedResults } from './native.mjs';
 
 const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
 const samples = fileURLToPath(new URL('../../../shared/samples/', import.meta.url));
-const screenshot = fileURLToPath(new URL('../../docs/web.png', import.meta.url));
+// Where the screenshot of the samples' run goes (docs/web.png is one of these).
+const screenshot = process.env.SCREENSHOT ?? fileURLToPath(new URL('../../build/web.png', import.meta.url));
 const MiB = 1024 * 1024;
 
 const server = await startServer(built, 0);
