@@ -20,6 +20,8 @@ let queue = Promise.resolve();
 let batch = 0;           // a new batch stops the one before it
 
 const t = () => TEXTS[language];
+const READ_AHEAD_FILES = 16;
+const READ_AHEAD_SIZE = 1024 * 1024;
 
 function setState(name, ...args) {
   state = { name, args };
@@ -115,13 +117,36 @@ async function examineAll(entries) {
   progress.max = Math.max(1, entries.length);
   progress.value = 0;
   progress.hidden = entries.length < 2;
+  setState('running', 0, entries.length);
   let counted = 0;
+  // The table and progress are updated a few times a second, not per file:
+  // a change to the page per file would cost the browser a frame per file.
+  const pending = document.createDocumentFragment();
+  let shown = 0;
+  const show = (done) => {
+    results.tBodies[0].append(pending);
+    progress.value = done;
+    setState('running', done, entries.length);
+    shown = performance.now();
+  };
+  // Small files are read a few ahead: each read waits on the browser, and
+  // reads overlap well.
+  const early = new Map();
+  const readEarly = (index) => {
+    const file = entries[index]?.file;
+    if (!file || file.size > READ_AHEAD_SIZE || early.has(index)) return;
+    const bytes = file.arrayBuffer();
+    bytes.catch(() => {});  // examine reports it
+    early.set(index, bytes);
+  };
   for (const [index, { path, file }] of entries.entries()) {
     if (mine !== batch) return;
-    setState('running', index + 1, entries.length);
+    for (let ahead = index; ahead < index + READ_AHEAD_FILES; ++ahead) readEarly(ahead);
+    const bytes = early.get(index);
+    early.delete(index);
     let row;
     try {
-      row = { path, ...(await reader.examine(file)) };
+      row = { path, ...(await reader.examine(file, bytes)) };
     } catch (error) {
       console.warn(path, error);
       row = { path, status: 'error', count: null, method: 'rule', mechanicalCount: null, make: '', model: '', serial: '', date: '' };
@@ -129,9 +154,10 @@ async function examineAll(entries) {
     if (mine !== batch) return;
     rows.push(row);
     if (row.status === 'count') ++counted;
-    results.tBodies[0].append(resultRow(row));
-    progress.value = index + 1;
+    pending.append(resultRow(row));
+    if (performance.now() - shown > 250) show(index + 1);
   }
+  show(entries.length);
   renderSummary();
   progress.hidden = true;
   $('save').disabled = rows.length === 0;

@@ -14,10 +14,11 @@ export const MAX_ROUNDS = 64;
 export const MAX_HELD = 64 * MiB;
 
 // One file's bytes, read in ranges. A file no larger than one slice is read
-// once and kept while it is examined: both readings then cost one read.
-async function openSource(blob, sliceSize) {
+// once (or was read ahead: `early`, a promise of its bytes) and kept while it
+// is examined: both readings then cost one read.
+async function openSource(blob, sliceSize, early) {
   if (blob.size <= sliceSize) {
-    const whole = new Uint8Array(await blob.arrayBuffer());
+    const whole = new Uint8Array(await (early ?? blob.arrayBuffer()));
     return { size: whole.length, read: async (start, end) => whole.subarray(start, end) };
   }
   return {
@@ -97,7 +98,7 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   // One file as the page shows it. The fields are those of the command
   // line's JSON line; make, model, serial, date and the mechanical count
   // stay empty until the core reads them.
-  async function examine(blob) {
+  async function examine(blob, early) {
     const result = {
       status: 'no-count', count: null, method: 'rule', mechanicalCount: null,
       make: '', model: '', serial: '', date: '',
@@ -107,7 +108,7 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
         result.status = 'empty';
         return result;
       }
-      const source = await openSource(blob, sliceSize);
+      const source = await openSource(blob, sliceSize, early);
       // For now: the structured count where the structure gives one, the
       // byte rule otherwise.
       const structured = await readStructure(source);

@@ -2,9 +2,9 @@
 //   node web/tests/e2e.mjs      (after web/build; ends with "N passed, N failed")
 // Each check runs in turn; the page is served from build/web on a free port.
 import assert from 'node:assert/strict';
-import { closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeSync, ftruncateSync } from 'node:fs';
+import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
+import { basename, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -27,13 +27,17 @@ const scratch = mkdtempSync(join(tmpdir(), 'pelquaro-e2e-'));
 // Every request any page makes, and every error it reports.
 const requests = [];
 const problems = [];
-context.on('request', (request) => requests.push(request.url()));
-context.on('page', (page) => {
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+function watch(browserContext) {
+  browserContext.on('request', (request) => requests.push(request.url()));
+  browserContext.on('page', (page) => {
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    });
   });
-});
+  return browserContext;
+}
+watch(context);
 
 async function openPage(query = '') {
   const page = await context.newPage();
@@ -54,14 +58,16 @@ function tableOf(page) {
 }
 
 // The table against the command line, row by row, in the page's order (by path).
-function assertMatchesNative(rows, paths) {
+// `shown` is the path the page gives a file: its name, or its path inside a picked folder.
+function assertMatchesNative(rows, paths, shown = basename) {
   const expected = expectedResults(paths);
   assert.deepEqual(rows.map(({ path, status, count, method }) => ({ path, status, count, method })),
-                   paths.map((path) => ({ path: basename(path), ...expected.get(path) }))
+                   paths.map((path) => ({ path: shown(path), ...expected.get(path) }))
                      .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0)));
 }
 
 // The renderer processes of this run's browser: descendants of this node process.
+// Peak resident size (MiB) of each, by process id.
 function rendererPeaksMiB() {
   const parents = new Map();
   const renderers = [];
@@ -78,7 +84,7 @@ function rendererPeaksMiB() {
     for (let p = pid; p && p !== '0' && p !== '1'; p = parents.get(p)) if (p === String(process.pid)) return true;
     return false;
   };
-  return renderers.filter((r) => ours(r.pid)).map((r) => r.peak);
+  return new Map(renderers.filter((r) => ours(r.pid)).map((r) => [r.pid, r.peak]));
 }
 
 const samplePaths = readdirSync(samples).filter((name) => !/\.(md|tsv)$/.test(name)).map((name) => join(samples, name));
@@ -109,8 +115,7 @@ const checks = [
   }],
 
   ['a Chinese browser gets the Chinese page', async () => {
-    const zh = await browser.newContext({ locale: 'zh-CN' });
-    zh.on('request', (request) => requests.push(request.url()));
+    const zh = watch(await browser.newContext({ locale: 'zh-CN' }));
     const page = await zh.newPage();
     await page.goto(`${origin}/`);
     await page.waitForSelector('#status[data-state="ready"]');
@@ -130,6 +135,35 @@ const checks = [
     await finished(page);
     assertMatchesNative(await tableOf(page), [path]);
     await page.close();
+  }],
+
+  ['a picked folder of 1,000 files, some empty, gives the command line\'s answers', async () => {
+    // Small files with the entry anywhere or nowhere, in two folders of a card.
+    const card = join(scratch, 'card');
+    const paths = [];
+    let seed = 14;
+    const random = (n) => (seed = (seed * 1103515245 + 12345) % 2 ** 31) % n;
+    for (let i = 0; i < 1000; ++i) {
+      const folder = join(card, 'DCIM', i < 500 ? '100CAMERA' : '101CAMERA');
+      mkdirSync(folder, { recursive: true });
+      const bytes = new Uint8Array(i % 100 === 99 ? 0 : 500 + random(4000)).map(() => random(256));
+      if (bytes.length > 12 && random(3) > 0) {
+        bytes.set([0x00, 0xa7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, random(256), random(256)], random(bytes.length - 11));
+      }
+      const path = join(folder, `IMG_${String(i).padStart(4, '0')}.JPG`);
+      writeFileSync(path, bytes);
+      paths.push(path);
+    }
+    const page = await openPage();
+    const started = Date.now();
+    await page.setInputFiles('#folder', card);
+    await finished(page, 120_000);
+    const seconds = (Date.now() - started) / 1000;
+    const rows = await tableOf(page);
+    assertMatchesNative(rows, paths, (path) => relative(scratch, path));
+    assert.ok(rows.some((r) => r.status === 'empty') && rows.some((r) => r.status === 'count'));
+    await page.close();
+    return `${seconds.toFixed(1)} s for the 1,000 files`;
   }],
 
   ['the table saves as CSV', async () => {
@@ -155,20 +189,25 @@ const checks = [
     ftruncateSync(fd, size);  // sparse: zeros the disk does not hold
     writeSync(fd, Buffer.from([0x00, 0xa7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x30, 0x39]), 0, 12, size - 12);
     closeSync(fd);
-    const page = await openPage();
+    // A context of its own, so its page gets a renderer process of its own.
+    const before = rendererPeaksMiB();
+    const own = watch(await browser.newContext());
+    const page = await own.newPage();
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('#status[data-state="ready"]');
     const started = Date.now();
     await page.setInputFiles('#files', [path]);
     await finished(page, 300_000);
     const seconds = (Date.now() - started) / 1000;
     assertMatchesNative(await tableOf(page), [path]);
     assert.equal((await tableOf(page))[0].count, 12345);
-    const peaks = rendererPeaksMiB();
-    assert.ok(peaks.length > 0, 'the renderer processes were found');
+    const peaks = [...rendererPeaksMiB()].filter(([pid]) => !before.has(pid)).map(([, peak]) => peak);
+    assert.ok(peaks.length > 0, 'the page\'s renderer process was found');
     // The page holds the structure's 64 MiB window and a few slices, not the
     // file: a renderer that held the file would pass 1024 MiB.
     const peak = `renderer peak ${Math.max(...peaks).toFixed(0)} MiB`;
     assert.ok(Math.max(...peaks) < 768, `${peak} for a 1024 MiB file`);
-    await page.close();
+    await own.close();
     return `${seconds.toFixed(1)} s, ${peak}`;
   }],
 

@@ -108,6 +108,27 @@ test('a file larger than any bound is read in bounded pieces', async () => {
   assert.equal(Module._pq_structure_bytes_held(), 0, 'the window is released');
 });
 
+test('offsets past 4 GiB stay exact', async () => {
+  // A blob-like file of zeros, made up slice by slice, with the count entry
+  // in its last bytes.
+  const size = 2 ** 32 + 100;
+  const zeros = new Uint8Array(8 * MiB);
+  const tailAt = size - 12;
+  const file = {
+    size,
+    slice: (start, end) => ({
+      arrayBuffer: async () => {
+        if (end <= tailAt && end - start === zeros.length) return zeros.buffer;
+        const bytes = new Uint8Array(end - start);
+        if (end > tailAt) bytes.set(withEntry(12, 0, 777, 0).subarray(Math.max(0, start - tailAt)), Math.max(0, tailAt - start));
+        return bytes.buffer;
+      },
+    }),
+    arrayBuffer: async () => { throw new Error('never read whole'); },
+  };
+  assert.deepEqual(await createReader(Module).findByRule(file), { offset: tailAt, count: 777 });
+});
+
 test('the structured reading reads what the core asks for and stops a core that keeps asking', async () => {
   const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
   const reader = createReader(Module);
