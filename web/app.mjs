@@ -14,6 +14,7 @@ const summary = $('summary');
 const params = new URLSearchParams(location.search);
 let language = TEXTS[params.get('lang')] ? params.get('lang') : pickLanguage(navigator.languages || [navigator.language]);
 let rows = [];           // { path, status, count, method, ... } per file, in table order
+let rowsShown = 0;       // how many of them the table shows
 let state = { name: 'loading' };
 let reader = null;
 let queue = Promise.resolve();
@@ -89,7 +90,7 @@ function renderTexts() {
   document.title = t().title;
   setHead(results, t().columns);
   setHead(summary, t().summaryColumns);
-  results.tBodies[0].replaceChildren(...rows.map(resultRow));
+  results.tBodies[0].replaceChildren(...rows.slice(0, rowsShown).map(resultRow));
   renderSummary();
   setState(state.name, ...(state.args || []));
 }
@@ -111,6 +112,7 @@ function saveCsv() {
 async function examineAll(entries) {
   const mine = ++batch;
   rows = [];
+  rowsShown = 0;
   results.tBodies[0].replaceChildren();
   renderSummary();
   $('save').disabled = true;
@@ -121,10 +123,10 @@ async function examineAll(entries) {
   let counted = 0;
   // The table and progress are updated a few times a second, not per file:
   // a change to the page per file would cost the browser a frame per file.
-  const pending = document.createDocumentFragment();
   let shown = 0;
   const show = (done) => {
-    results.tBodies[0].append(pending);
+    results.tBodies[0].append(...rows.slice(rowsShown).map(resultRow));
+    rowsShown = rows.length;
     progress.value = done;
     setState('running', done, entries.length);
     shown = performance.now();
@@ -154,7 +156,6 @@ async function examineAll(entries) {
     if (mine !== batch) return;
     rows.push(row);
     if (row.status === 'count') ++counted;
-    pending.append(resultRow(row));
     if (performance.now() - shown > 250) show(index + 1);
   }
   show(entries.length);
