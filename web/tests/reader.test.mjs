@@ -157,6 +157,17 @@ test('the structured reading reads what the core asks for and stops a core that 
   assert.equal(refused.stats.bytesRead, 0);
 });
 
+test('a file that cannot be read any more is reported, not thrown', async () => {
+  const gone = async () => { throw new DOMException('gone', 'NotFoundError'); };
+  const reader = createReader(Module, { sliceSize: 16 });
+  for (const size of [10, 100]) {  // read whole, and in slices
+    const file = { size, arrayBuffer: gone, slice: () => ({ arrayBuffer: gone }) };
+    assert.equal((await reader.examine(file)).status, 'cannot-open');
+  }
+  // The reader is still usable afterwards.
+  assert.equal((await reader.examine(new Blob([withEntry(40, 3, 99)]))).count, 99);
+});
+
 test('the table as CSV and per camera body', () => {
   const row = (path, count, more = {}) => ({
     path, status: count === null ? 'no-count' : 'count', count, method: 'rule', mechanicalCount: null,
