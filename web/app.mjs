@@ -1,0 +1,240 @@
+// The page: takes files from the pickers or a drop, examines them one after
+// another with the wasm core, and shows one row per file.
+import createPelquaro from './pelquaro.mjs';
+import { createReader } from './reader.mjs';
+import { summarize, toCsv } from './table.mjs';
+import { TEXTS, pickLanguage } from './texts.mjs';
+
+const $ = (id) => document.getElementById(id);
+const status = $('status');
+const progress = $('progress');
+const results = $('results');
+const summary = $('summary');
+
+const params = new URLSearchParams(location.search);
+let language = TEXTS[params.get('lang')] ? params.get('lang') : pickLanguage(navigator.languages || [navigator.language]);
+let rows = [];           // { path, status, count, method, ... } per file, in table order
+let rowsShown = 0;       // how many of them the table shows
+let state = { name: 'loading' };
+let reader = null;
+let queue = Promise.resolve();
+let batch = 0;           // a new batch stops the one before it
+
+const t = () => TEXTS[language];
+const READ_AHEAD_FILES = 16;
+const READ_AHEAD_SIZE = 1024 * 1024;
+
+function setState(name, ...args) {
+  state = { name, args };
+  status.dataset.state = name;
+  const text = t()[name];
+  status.textContent = typeof text === 'function' ? text(...args) : text;
+}
+
+// ---- the tables
+
+function cell(tr, text, className) {
+  const td = tr.insertCell();
+  td.textContent = text ?? '';
+  if (className) td.className = className;
+}
+
+function resultRow(row) {
+  const tr = document.createElement('tr');
+  tr.dataset.path = row.path;
+  tr.dataset.status = row.status;
+  tr.dataset.count = row.count ?? '';
+  tr.dataset.method = row.method;
+  const texts = t();
+  cell(tr, row.path, 'path');
+  cell(tr, row.count, 'number count');
+  cell(tr, row.mechanicalCount, 'number');
+  cell(tr, texts.methods[row.method] ?? row.method);
+  cell(tr, row.make);
+  cell(tr, row.model);
+  cell(tr, row.serial);
+  cell(tr, row.date);
+  cell(tr, row.status === 'count' ? '' : texts.reasons[row.status]);
+  return tr;
+}
+
+function setHead(table, names) {
+  const tr = table.tHead.rows[0];
+  tr.replaceChildren(...names.map((name) => {
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = name;
+    return th;
+  }));
+}
+
+function renderSummary() {
+  const bodies = summarize(rows);
+  $('bodies').hidden = bodies.length === 0;
+  summary.tBodies[0].replaceChildren(...bodies.map((body) => {
+    const tr = document.createElement('tr');
+    cell(tr, body.make);
+    cell(tr, body.model);
+    cell(tr, body.serial);
+    cell(tr, body.files, 'number');
+    cell(tr, body.count, 'number');
+    cell(tr, body.date);
+    return tr;
+  }));
+}
+
+function renderTexts() {
+  document.documentElement.lang = language === 'zh' ? 'zh-CN' : 'en';
+  $('language').value = language;
+  for (const element of document.querySelectorAll('[data-text]')) element.textContent = t()[element.dataset.text];
+  document.title = t().title;
+  setHead(results, t().columns);
+  setHead(summary, t().summaryColumns);
+  results.tBodies[0].replaceChildren(...rows.slice(0, rowsShown).map(resultRow));
+  renderSummary();
+  setState(state.name, ...(state.args || []));
+}
+
+// ---- saving
+
+function saveCsv() {
+  // A byte order mark, so spreadsheet programs read the names as UTF-8.
+  const url = URL.createObjectURL(new Blob(['\uFEFF', toCsv(rows)], { type: 'text/csv;charset=utf-8' }));
+  const link = Object.assign(document.createElement('a'), { href: url, download: 'pelquaro.csv' });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+// ---- examining a batch
+
+async function examineAll(entries) {
+  const mine = ++batch;
+  rows = [];
+  rowsShown = 0;
+  results.tBodies[0].replaceChildren();
+  renderSummary();
+  $('save').disabled = true;
+  progress.max = Math.max(1, entries.length);
+  progress.value = 0;
+  progress.hidden = entries.length < 2;
+  setState('running', 0, entries.length);
+  let counted = 0;
+  // The table and progress are updated a few times a second, not per file:
+  // a change to the page per file would cost the browser a frame per file.
+  let shown = 0;
+  const show = (done) => {
+    results.tBodies[0].append(...rows.slice(rowsShown).map(resultRow));
+    rowsShown = rows.length;
+    progress.value = done;
+    setState('running', done, entries.length);
+    shown = performance.now();
+  };
+  // Small files are read a few ahead: each read waits on the browser, and
+  // reads overlap well.
+  const early = new Map();
+  const readEarly = (index) => {
+    const file = entries[index]?.file;
+    if (!file || file.size > READ_AHEAD_SIZE || early.has(index)) return;
+    const bytes = file.arrayBuffer();
+    bytes.catch(() => {});  // examine reports it
+    early.set(index, bytes);
+  };
+  for (const [index, { path, file }] of entries.entries()) {
+    if (mine !== batch) return;
+    for (let ahead = index; ahead < index + READ_AHEAD_FILES; ++ahead) readEarly(ahead);
+    const bytes = early.get(index);
+    early.delete(index);
+    let row;
+    try {
+      row = { path, ...(await reader.examine(file, bytes)) };
+    } catch (error) {
+      console.warn(path, error);
+      row = { path, status: 'error', count: null, method: 'rule', mechanicalCount: null, make: '', model: '', serial: '', date: '' };
+    }
+    if (mine !== batch) return;
+    rows.push(row);
+    if (row.status === 'count') ++counted;
+    if (performance.now() - shown > 250) show(index + 1);
+  }
+  show(entries.length);
+  renderSummary();
+  progress.hidden = true;
+  $('save').disabled = rows.length === 0;
+  setState('done', rows.length, counted);
+}
+
+function start(entries) {
+  if (!reader) return;
+  entries.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+  batch += 1;  // stops the batch in progress at its next file
+  queue = queue.then(() => examineAll(entries));
+}
+
+function fromInput(input) {
+  const entries = [...input.files].map((file) => ({ path: file.webkitRelativePath || file.name, file }));
+  input.value = '';
+  start(entries);
+}
+
+// Dropped folders are walked through the entries API; plain files come as they are.
+async function entriesOf(entry, list) {
+  if (entry.isFile) {
+    const file = await new Promise((resolve, reject) => entry.file(resolve, reject)).catch(() => null);
+    if (file) list.push({ path: entry.fullPath.replace(/^\//, ''), file });
+  } else if (entry.isDirectory) {
+    const directory = entry.createReader();
+    for (;;) {
+      const children = await new Promise((resolve, reject) => directory.readEntries(resolve, reject)).catch(() => []);
+      if (children.length === 0) break;
+      for (const child of children) await entriesOf(child, list);
+    }
+  }
+}
+
+async function fromDrop(dataTransfer) {
+  const list = [];
+  const items = [...(dataTransfer.items || [])];
+  const entries = items.map((item) => (item.kind === 'file' && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
+  if (entries.length > 0 && entries.every(Boolean)) {
+    for (const entry of entries) await entriesOf(entry, list);
+  } else {
+    for (const file of dataTransfer.files) list.push({ path: file.name, file });
+  }
+  start(list);
+}
+
+// ---- wiring
+
+$('files').addEventListener('change', (event) => fromInput(event.target));
+$('folder').addEventListener('change', (event) => fromInput(event.target));
+$('save').addEventListener('click', saveCsv);
+$('language').addEventListener('change', (event) => {
+  language = event.target.value;
+  renderTexts();
+});
+
+const drop = $('drop');
+// A file dropped beside the zone must not make the browser open it.
+for (const type of ['dragover', 'drop']) window.addEventListener(type, (event) => event.preventDefault());
+for (const type of ['dragenter', 'dragover']) {
+  drop.addEventListener(type, (event) => {
+    event.preventDefault();
+    drop.classList.add('over');
+  });
+}
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  fromDrop(event.dataTransfer);
+});
+
+renderTexts();
+try {
+  reader = createReader(await createPelquaro());
+  setState('ready');
+} catch (error) {
+  setState('error', String(error?.message ?? error));
+}

@@ -1,0 +1,256 @@
+// The page in Debian's headless chromium, driven by playwright-core.
+//   node web/tests/e2e.mjs      (after web/build; ends with "N passed, N failed")
+// Each check runs in turn; the page is served from build/web on a free port.
+import assert from 'node:assert/strict';
+import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../serve.mjs';
+import { expectedResults } from './native.mjs';
+
+const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
+const samples = fileURLToPath(new URL('../../../shared/samples/', import.meta.url));
+// Where the screenshot of the samples' run goes (docs/web.png is one of these).
+const screenshot = process.env.SCREENSHOT ?? fileURLToPath(new URL('../../build/web.png', import.meta.url));
+const MiB = 1024 * 1024;
+
+const server = await startServer(built, 0);
+const origin = `http://127.0.0.1:${server.address().port}`;
+const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+                                        args: ['--disable-gpu', '--disable-quic'] });
+const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, locale: 'en-US', acceptDownloads: true });
+const scratch = mkdtempSync(join(tmpdir(), 'pelquaro-e2e-'));
+
+// Every request any page makes, and every error it reports.
+const requests = [];
+const problems = [];
+function watch(browserContext) {
+  browserContext.on('request', (request) => requests.push(request.url()));
+  browserContext.on('page', (page) => {
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    });
+  });
+  return browserContext;
+}
+watch(context);
+
+async function openPage(query = '') {
+  const page = await context.newPage();
+  await page.goto(`${origin}/${query}`);
+  await page.waitForSelector('#status[data-state="ready"]');
+  return page;
+}
+
+async function finished(page, timeout = 60_000) {
+  await page.waitForSelector('#status[data-state="done"]', { timeout });
+}
+
+function tableOf(page) {
+  return page.$$eval('#results tbody tr', (trs) => trs.map((tr) => ({
+    path: tr.dataset.path, status: tr.dataset.status, count: tr.dataset.count === '' ? null : Number(tr.dataset.count),
+    method: tr.dataset.method, cells: [...tr.cells].map((td) => td.textContent),
+  })));
+}
+
+// The table against the command line, row by row, in the page's order (by path).
+// `shown` is the path the page gives a file: its name, or its path inside a picked folder.
+function assertMatchesNative(rows, paths, shown = basename) {
+  const expected = expectedResults(paths);
+  assert.deepEqual(rows.map(({ path, status, count, method }) => ({ path, status, count, method })),
+                   paths.map((path) => ({ path: shown(path), ...expected.get(path) }))
+                     .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0)));
+}
+
+// The renderer processes of this run's browser: descendants of this node process.
+// Peak resident size (MiB) of each, by process id.
+function rendererPeaksMiB() {
+  const parents = new Map();
+  const renderers = [];
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      parents.set(pid, status.match(/^PPid:\s+(\d+)/m)[1]);
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) {
+        renderers.push({ pid, peak: Number(status.match(/^VmHWM:\s+(\d+)/m)?.[1] ?? 0) / 1024 });
+      }
+    } catch { /* gone meanwhile */ }
+  }
+  const ours = (pid) => {
+    for (let p = pid; p && p !== '0' && p !== '1'; p = parents.get(p)) if (p === String(process.pid)) return true;
+    return false;
+  };
+  return new Map(renderers.filter((r) => ours(r.pid)).map((r) => [r.pid, r.peak]));
+}
+
+const samplePaths = readdirSync(samples).filter((name) => !/\.(md|tsv)$/.test(name)).map((name) => join(samples, name));
+
+const checks = [
+  ['picking all the samples gives the command line\'s answers, in both languages', async () => {
+    const page = await openPage();
+    await page.setInputFiles('#files', samplePaths);
+    await finished(page);
+    const rows = await tableOf(page);
+    assertMatchesNative(rows, samplePaths);
+    // The visible cells say the same as the data attributes.
+    for (const row of rows) {
+      assert.equal(row.cells[0], row.path);
+      assert.equal(row.cells[1], row.count === null ? '' : String(row.count));
+      assert.equal(row.cells[8] === '', row.status === 'count', `${row.path}: a note only where there is no count`);
+    }
+    assert.match(await page.textContent('#status'), new RegExp(`^${rows.length} files read, ${rows.filter((r) => r.count !== null).length} with`));
+    await page.screenshot({ path: screenshot });
+
+    await page.selectOption('#language', 'zh');
+    const head = await page.$$eval('#results thead th', (ths) => ths.map((th) => th.textContent));
+    assert.equal(head[0], '已打开文件');
+    assert.equal(head[1], '快门使用次数');
+    assert.equal(await page.getAttribute('html', 'lang'), 'zh-CN');
+    assert.deepEqual((await tableOf(page)).map((r) => r.count), rows.map((r) => r.count));
+    await page.close();
+  }],
+
+  ['a Chinese browser gets the Chinese page', async () => {
+    const zh = watch(await browser.newContext({ locale: 'zh-CN' }));
+    const page = await zh.newPage();
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('#status[data-state="ready"]');
+    assert.equal(await page.inputValue('#language'), 'zh');
+    assert.match(await page.textContent('#privacy'), /不会离开这台电脑/);
+    await zh.close();
+  }],
+
+  ['a dropped file is examined', async () => {
+    const page = await openPage();
+    const path = join(samples, 'photo-002.jpg');
+    await page.evaluate(({ name, base64 }) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, { name: basename(path), base64: readFileSync(path).toString('base64') });
+    await finished(page);
+    assertMatchesNative(await tableOf(page), [path]);
+    await page.close();
+  }],
+
+  ['a picked folder of 1,000 files, some empty, gives the command line\'s answers', async () => {
+    // Small files with the entry anywhere or nowhere, in two folders of a card.
+    const card = join(scratch, 'card');
+    const paths = [];
+    let seed = 14;
+    const random = (n) => (seed = (seed * 1103515245 + 12345) % 2 ** 31) % n;
+    for (let i = 0; i < 1000; ++i) {
+      const folder = join(card, 'DCIM', i < 500 ? '100CAMERA' : '101CAMERA');
+      mkdirSync(folder, { recursive: true });
+      const bytes = new Uint8Array(i % 100 === 99 ? 0 : 500 + random(4000)).map(() => random(256));
+      if (bytes.length > 12 && random(3) > 0) {
+        bytes.set([0x00, 0xa7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, random(256), random(256)], random(bytes.length - 11));
+      }
+      const path = join(folder, `IMG_${String(i).padStart(4, '0')}.JPG`);
+      writeFileSync(path, bytes);
+      paths.push(path);
+    }
+    const page = await openPage();
+    const started = Date.now();
+    await page.setInputFiles('#folder', card);
+    await finished(page, 120_000);
+    const seconds = (Date.now() - started) / 1000;
+    const rows = await tableOf(page);
+    assertMatchesNative(rows, paths, (path) => relative(scratch, path));
+    assert.ok(rows.some((r) => r.status === 'empty') && rows.some((r) => r.status === 'count'));
+    await page.close();
+    return `${seconds.toFixed(1)} s for the 1,000 files`;
+  }],
+
+  ['the table saves as CSV', async () => {
+    const page = await openPage();
+    const paths = samplePaths.slice(0, 6);
+    await page.setInputFiles('#files', paths);
+    await finished(page);
+    const rows = await tableOf(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(download.suggestedFilename(), 'pelquaro.csv');
+    const lines = readFileSync(await download.path(), 'utf8').replace(/^\uFEFF/, '').split('\r\n');
+    assert.equal(lines[0], 'path,status,count,mechanical_count,method,make,model,serial,date');
+    assert.deepEqual(lines.slice(1, -1).map((line) => line.split(',').slice(0, 5)),
+                     rows.map((r) => [r.path, r.status, r.count === null ? '' : String(r.count), '', r.method]));
+    assert.equal(lines.at(-1), '');
+    await page.close();
+  }],
+
+  ['a 1 GiB file with its count entry in its last bytes is found, the renderer\'s memory staying bounded', async () => {
+    const path = join(scratch, 'large.bin');
+    const size = 1024 * MiB;
+    const fd = openSync(path, 'w');
+    ftruncateSync(fd, size);  // sparse: zeros the disk does not hold
+    writeSync(fd, Buffer.from([0x00, 0xa7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x30, 0x39]), 0, 12, size - 12);
+    closeSync(fd);
+    // A context of its own, so its page gets a renderer process of its own.
+    const before = rendererPeaksMiB();
+    const own = watch(await browser.newContext());
+    const page = await own.newPage();
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('#status[data-state="ready"]');
+    const started = Date.now();
+    await page.setInputFiles('#files', [path]);
+    await finished(page, 300_000);
+    const seconds = (Date.now() - started) / 1000;
+    assertMatchesNative(await tableOf(page), [path]);
+    assert.equal((await tableOf(page))[0].count, 12345);
+    const peaks = [...rendererPeaksMiB()].filter(([pid]) => !before.has(pid)).map(([, peak]) => peak);
+    assert.ok(peaks.length > 0, 'the page\'s renderer process was found');
+    // The page holds the structure's 64 MiB window and a few slices, not the
+    // file: a renderer that held the file would pass 1024 MiB.
+    const peak = `renderer peak ${Math.max(...peaks).toFixed(0)} MiB`;
+    assert.ok(Math.max(...peaks) < 768, `${peak} for a 1024 MiB file`);
+    await own.close();
+    return `${seconds.toFixed(1)} s, ${peak}`;
+  }],
+
+  ['keyboard alone reaches every control, and 200 % zoom needs no sideways scrolling', async () => {
+    const page = await openPage();
+    await page.setInputFiles('#files', samplePaths.slice(0, 3));
+    await finished(page);
+    const reached = [];
+    for (let i = 0; i < 8; ++i) {
+      await page.keyboard.press('Tab');
+      reached.push(await page.evaluate(() => document.activeElement.id));
+    }
+    for (const id of ['language', 'files', 'folder', 'save']) assert.ok(reached.includes(id), `${id} reached: ${reached}`);
+    // 200 % zoom of a 1100 px window is a 550 px wide layout.
+    await page.setViewportSize({ width: 550, height: 900 });
+    const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+    assert.ok(widths[0] <= widths[1], `page ${widths[0]} px wide in a ${widths[1]} px window`);
+    await page.close();
+  }],
+
+  ['no request went to any host but the page\'s own, and no page reported an error', async () => {
+    assert.ok(requests.length > 0);
+    const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) && !/^(data|blob):/.test(url));
+    assert.deepEqual(elsewhere, []);
+    assert.deepEqual(problems, []);
+  }],
+];
+
+let passed = 0;
+let failed = 0;
+for (const [name, check] of checks) {
+  try {
+    const started = Date.now();
+    const note = await check();
+    ++passed;
+    console.log(`ok      ${name} (${((Date.now() - started) / 1000).toFixed(1)} s${note ? `; ${note}` : ''})`);
+  } catch (error) {
+    ++failed;
+    console.log(`FAILED  ${name}\n${error.stack ?? error}`);
+  }
+}
+await browser.close();
+server.close();
+rmSync(scratch, { recursive: true, force: true });
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

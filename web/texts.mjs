@@ -1,0 +1,58 @@
+// The page's texts in its two languages. The Chinese file and count headings
+// are the dialog's own words for its opened-file and count lines.
+
+export const TEXTS = {
+  en: {
+    title: 'Pelquaro: shutter counts',
+    intro: 'Pick photos or a whole folder, or drop them on this page, to see how many times each camera\u2019s shutter was released, as the camera recorded it in the file.',
+    privacy: 'Your files never leave this computer: this page reads them here, in your browser, and sends nothing anywhere.',
+    language: 'Language',
+    pickFiles: 'Photos',
+    pickFolder: 'A folder',
+    drop: 'Or drop photos or folders here',
+    save: 'Save the table as CSV',
+    results: 'Files',
+    bodies: 'Camera bodies',
+    columns: ['File', 'Count', 'Mechanical', 'Method', 'Make', 'Model', 'Serial', 'Date taken', 'Note'],
+    summaryColumns: ['Make', 'Model', 'Serial number', 'Files', 'Highest count', 'Latest date'],
+    methods: { exif: 'structure', rule: 'byte rule' },
+    reasons: { 'no-count': 'No count found', empty: 'Empty file', 'cannot-open': 'Cannot open the file', error: 'Could not be read' },
+    loading: 'Loading\u2026',
+    ready: 'Ready.',
+    running: (done, total) => `${done} of ${total} files read\u2026`,
+    done: (total, counted) => `${total} ${total === 1 ? 'file' : 'files'} read, ${counted} with a shutter count.`,
+    error: (message) => `The page could not start its reader: ${message}`,
+    progress: 'Progress',
+  },
+  zh: {
+    title: 'Pelquaro：快门使用次数',
+    intro: '选择照片或整个文件夹，或将它们拖放到本页，即可查看每台相机在文件中记录的快门使用次数。',
+    privacy: '您的文件不会离开这台电脑：本页在您的浏览器中就地读取文件，不向任何地方发送任何内容。',
+    language: '语言',
+    pickFiles: '照片',
+    pickFolder: '文件夹',
+    drop: '或将照片或文件夹拖放到这里',
+    save: '将表格保存为 CSV',
+    results: '文件',
+    bodies: '相机机身',
+    columns: ['已打开文件', '快门使用次数', '机械快门次数', '方法', '品牌', '型号', '序列号', '拍摄日期', '说明'],
+    summaryColumns: ['品牌', '型号', '序列号', '文件数', '最高次数', '最近日期'],
+    methods: { exif: '文件结构', rule: '字节规则' },
+    reasons: { 'no-count': '文件中没有快门使用次数', empty: '空文件', 'cannot-open': '无法打开文件', error: '无法读取' },
+    loading: '正在加载\u2026',
+    ready: '就绪。',
+    running: (done, total) => `已读取 ${done} 个文件，共 ${total} 个\u2026`,
+    done: (total, counted) => `已读取 ${total} 个文件，其中 ${counted} 个有快门使用次数。`,
+    error: (message) => `本页无法启动读取程序：${message}`,
+    progress: '进度',
+  },
+};
+
+// The language the browser asks for, as one of ours.
+export function pickLanguage(languages) {
+  for (const tag of languages) {
+    if (/^zh\b/i.test(tag)) return 'zh';
+    if (/^en\b/i.test(tag)) return 'en';
+  }
+  return 'en';
+}

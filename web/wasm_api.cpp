@@ -1,0 +1,120 @@
+// The page's interface to the core: plain C functions over the wasm heap.
+// Sizes and offsets cross as double, exact up to 2^53, so files above 4 GiB
+// need no 64-bit integers on the JavaScript side.
+//
+// The page reads files itself (Blob.slice) and hands the core bytes:
+// - the byte rule: pq_rule_find over one buffer at a time, the caller
+//   carrying the tail of one slice into the next;
+// - the structured reading: a loop where pq_structure_step either finishes or
+//   names the byte range it needs next, which the caller reads and passes in
+//   with pq_add_window. The bytes held for one file are bounded.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "examine/exif.h"
+#include "examine/scan.h"
+#include "examine/scan_paths.h"
+
+namespace {
+
+// The most bytes of one file the structured reading holds at once.
+constexpr double kWindowLimit = 64.0 * 1024 * 1024;
+
+// One file's structured reading. Only one file is read at a time.
+struct StructureReading {
+    double fileSize = 0;
+    // The bytes asked for so far. For now one window, from the file's start.
+    unsigned char* window = nullptr;
+    double windowOffset = 0;
+    double windowLength = 0;
+    bool windowAsked = false;
+    bool done = false;
+    std::optional<std::uint32_t> count;
+    double needOffset = 0;
+    double needLength = 0;
+};
+
+StructureReading reading;
+
+void ReleaseWindow() {
+    std::free(reading.window);
+    reading.window = nullptr;
+    reading.windowLength = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- the byte rule
+
+// The length of the count entry minus one: how many bytes of one slice must
+// be read again in front of the next so an entry across the two is found.
+double pq_rule_overlap() { return sizeof kCountEntryBytes + 2 - 1; }
+
+// Offset in `data` of the first count entry whose two count bytes lie inside
+// [data, data + length), or -1.
+double pq_rule_find(const unsigned char* data, double length) {
+    const std::size_t offset =
+        FindCountEntry(data, static_cast<std::size_t>(length), kCountEntryBytes, sizeof kCountEntryBytes);
+    return offset == kNoMatch ? -1 : static_cast<double>(offset);
+}
+
+// The count of the entry pq_rule_find found at `offset`.
+double pq_rule_count(const unsigned char* data, double offset) {
+    return CountAfterMatch(data, static_cast<std::size_t>(offset), sizeof kCountEntryBytes);
+}
+
+// ---- the structured reading
+
+// Starts reading a file of `fileSize` bytes, dropping what the last one held.
+void pq_structure_begin(double fileSize) {
+    ReleaseWindow();
+    reading = StructureReading();
+    reading.fileSize = fileSize;
+}
+
+// 0 when the reading is finished (pq_structure_count has the answer), 1 when
+// it needs the bytes [pq_need_offset(), + pq_need_length()) first.
+int pq_structure_step() {
+    if (reading.done) return 0;
+    if (!reading.windowAsked) {
+        reading.windowAsked = true;
+        reading.needOffset = 0;
+        reading.needLength = reading.fileSize < kWindowLimit ? reading.fileSize : kWindowLimit;
+        return 1;
+    }
+    if (reading.window != nullptr)
+        reading.count = ReadStructuredCount(reading.window, static_cast<std::size_t>(reading.windowLength));
+    reading.done = true;
+    ReleaseWindow();
+    return 0;
+}
+
+double pq_need_offset() { return reading.needOffset; }
+double pq_need_length() { return reading.needLength; }
+
+// Where the caller writes the bytes [offset, offset + length) of the file, or
+// 0 when they are not the range asked for, would pass the bound on bytes held,
+// or there is no memory for them. A refused range leaves the reading without
+// those bytes: it finishes with no count.
+unsigned char* pq_add_window(double offset, double length) {
+    if (reading.done || reading.window != nullptr) return nullptr;
+    if (offset != reading.needOffset || length != reading.needLength || length > kWindowLimit) return nullptr;
+    // malloc(0) may return null; ask for one byte so an empty file still reads.
+    reading.window = static_cast<unsigned char*>(std::malloc(length > 0 ? static_cast<std::size_t>(length) : 1));
+    if (reading.window == nullptr) return nullptr;
+    reading.windowOffset = offset;
+    reading.windowLength = length;
+    return reading.window;
+}
+
+// After the reading is finished: the count, or -1 for none.
+double pq_structure_count() { return reading.done && reading.count ? static_cast<double>(*reading.count) : -1; }
+
+// The bytes the reading holds now (for tests of the bound).
+double pq_structure_bytes_held() { return reading.windowLength; }
+
+}  // extern "C"
