@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -251,34 +250,25 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 // Where the count is recorded (under tag 0x00A7 in either byte order, or
-// under another maker's tag) the reading finds the reference count; where
-// none is recorded, and in the damaged file with loose copies of an entry,
-// it finds none. Two reference values are not counts the documented layouts
-// give, and those files give no count:
-// - photo-005.jpg, EOS-1D Mark III (pre-production firmware 5.3.1): its
-//   camera information field is documented as valid only for some copies of
-//   the body; it holds 0 (count 1) beside a file index of 231.
-// - photo-049.hif, ILCE-7CM2: 131072 is 0x10020000 masked to 24 bits, read
-//   at 0x3A, where older bodies keep the count; this body's documented field
-//   (0x0A) counts mechanical releases only, and holds 249044.
+// under another maker's tag) the reading finds the reference count, unless
+// that value is not a count (test_files.h); where none is recorded, and in
+// the damaged file with loose copies of an entry, it finds none. The one
+// mechanical count among the samples is photo-049's, read from its body's
+// documented field; no reference value checks it.
 TEST(ReadStructuredCount, EverySample) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_FALSE(rows.empty());
-    const std::vector<std::string> notCounts = {"photo-005.jpg", "photo-049.hif"};
     for (const SampleRow& row : rows) {
         const std::string file = ReadFile(SamplePath(row.file));
         ASSERT_FALSE(file.empty()) << row.file;
-        const bool recorded = StartsWith(row.kind, "big-endian") || StartsWith(row.kind, "little-endian") ||
-                              StartsWith(row.kind, "count of 65536") || StartsWith(row.kind, "another maker");
-        const bool rejected = std::find(notCounts.begin(), notCounts.end(), row.file) != notCounts.end();
         const ShutterCounts counts =
             ReadStructuredCounts(reinterpret_cast<const unsigned char*>(file.data()), file.size());
         EXPECT_EQ(Read(file), counts.count) << row.file;
-        if (recorded && !rejected) EXPECT_EQ(counts.count, std::optional<std::uint32_t>(std::stoul(row.referenceCount))) << row.file;
-        else EXPECT_EQ(counts.count, std::nullopt) << row.file << " (" << row.kind << ")";
+        if (SampleRecordsCount(row) && !ReferenceIsNotACount(row))
+            EXPECT_EQ(counts.count, std::optional<std::uint32_t>(std::stoul(row.referenceCount))) << row.file;
+        else
+            EXPECT_EQ(counts.count, std::nullopt) << row.file << " (" << row.kind << ")";
         if (row.file == "photo-049.hif") EXPECT_EQ(counts.mechanical, 249044u);
         else EXPECT_EQ(counts.mechanical, std::nullopt) << row.file;
     }
