@@ -2,6 +2,8 @@
 // own way. Each is a pure function of the note and the little it needs to
 // know about the file around it; each answers only for notes of its own
 // family (by the note's header or the Make) and gives no count otherwise.
+// Their work is bounded by the note: a few lookups in one IFD whose entries
+// must all lie inside it, and one fixed-size field read.
 // Internal to examine/ (and its tests).
 #pragma once
 
