@@ -2,53 +2,34 @@
 
 #include <cstring>
 
+#include "examine/makernote.h"
+#include "examine/tiff.h"
+
 namespace {
 
-// A byte range taken from the file. Every offset and length read from the
-// bytes goes through Has or Slice before anything is read.
-struct Span {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-
-    bool Has(std::uint64_t offset, std::uint64_t count) const { return offset <= size && count <= size - offset; }
-    // [offset, offset + count), or an empty span when it is not all inside.
-    Span Slice(std::uint64_t offset, std::uint64_t count) const {
-        if (!Has(offset, count)) return Span();
-        return Span{data + offset, static_cast<std::size_t>(count)};
-    }
-    Span From(std::uint64_t offset) const { return offset <= size ? Slice(offset, size - offset) : Span(); }
-    bool Holds(std::uint64_t offset, const char* text, std::size_t count) const {
-        return Has(offset, count) && std::memcmp(data + offset, text, count) == 0;
-    }
-};
-
-std::uint16_t Get16(const unsigned char* p, bool little) {
-    return static_cast<std::uint16_t>(little ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
-}
-
-std::uint32_t Get32(const unsigned char* p, bool little) {
-    if (little) return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
-
-std::uint64_t Get64(const unsigned char* p) {
-    return static_cast<std::uint64_t>(Get32(p, false)) << 32 | Get32(p + 4, false);
-}
+using tiff::Entry;
+using tiff::Get16;
+using tiff::Get32;
+using tiff::Get64;
+using tiff::Ifd;
+using tiff::Span;
 
 // ---- TIFF
 
+constexpr std::uint16_t kTagMake = 0x010F;
+constexpr std::uint16_t kTagModel = 0x0110;
 constexpr std::uint16_t kTagExifIfd = 0x8769;
 constexpr std::uint16_t kTagMakerNote = 0x927C;
+constexpr std::uint16_t kTagDngPrivateData = 0xC634;
 constexpr std::uint16_t kTagCount = 0x00A7;
-constexpr std::uint16_t kTypeByte = 1;
-constexpr std::uint16_t kTypeLong = 4;
-constexpr std::uint16_t kTypeUndefined = 7;
-constexpr std::uint16_t kTypeIfd = 13;
 
 struct Tiff {
     Span bytes;  // offsets in the IFDs count from bytes.data
     bool little = false;
     std::uint32_t ifd0 = 0;
+
+    Ifd At(std::uint64_t offset) const { return Ifd{bytes, little, offset}; }
+    tiff::OffsetBase Base() const { return tiff::OffsetBase{bytes, 0}; }
 };
 
 // Raw formats that are TIFF inside but carry their own magic number instead
@@ -67,33 +48,28 @@ bool ParseTiffHeader(Span bytes, bool allowRawMagic, Tiff* tiff) {
     return true;
 }
 
-struct Entry {
-    std::uint16_t type = 0;
-    std::uint32_t count = 0;
-    const unsigned char* value = nullptr;  // the 4 value-or-offset bytes
+// Make and Model from IFD0, which the maker note readers go by.
+struct Camera {
+    std::string_view make;
+    std::string_view model;
 };
 
-// The first entry with `tag` in the IFD at `ifdOffset`. An IFD whose entries
-// do not all lie inside the bytes is damaged and yields nothing.
-bool FindEntry(const Tiff& tiff, std::uint32_t ifdOffset, std::uint16_t tag, Entry* entry) {
-    if (!tiff.bytes.Has(ifdOffset, 2)) return false;
-    const std::uint16_t entryCount = Get16(tiff.bytes.data + ifdOffset, tiff.little);
-    const Span entries = tiff.bytes.Slice(std::uint64_t{ifdOffset} + 2, std::uint64_t{entryCount} * 12);
-    if (entries.data == nullptr) return false;
-    for (std::size_t i = 0; i < entryCount; ++i) {
-        const unsigned char* p = entries.data + i * 12;
-        if (Get16(p, tiff.little) != tag) continue;
-        entry->type = Get16(p + 2, tiff.little);
-        entry->count = Get32(p + 4, tiff.little);
-        entry->value = p + 8;
-        return true;
-    }
-    return false;
+std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
+    Entry entry;
+    if (!tiff::FindEntry(tiff.At(tiff.ifd0), tag, &entry) || entry.type != tiff::kTypeAscii) return {};
+    const Span text = tiff::EntryData(entry, tiff.little, tiff.Base());
+    std::size_t length = 0;
+    while (length < text.size && text.data[length] != 0) ++length;
+    while (length > 0 && text.data[length - 1] == ' ') --length;
+    return std::string_view(reinterpret_cast<const char*>(text.data), length);
 }
 
-// A maker note that carries the count: a five-letter maker name, NUL, four
-// version bytes, then a TIFF of its own whose offsets count from its header.
-std::optional<std::uint32_t> CountFromMakerNote(Span note) {
+Camera ReadCamera(const Tiff& tiff) { return Camera{AsciiValue(tiff, kTagMake), AsciiValue(tiff, kTagModel)}; }
+
+// A maker note that carries the count under 0x00A7: a five-letter maker
+// name, NUL, four version bytes, then a TIFF of its own whose offsets count
+// from its header.
+std::optional<std::uint32_t> CountFromNamedTiffNote(Span note) {
     constexpr std::size_t kPrefix = 10;
     if (!note.Has(0, kPrefix)) return std::nullopt;
     for (std::size_t i = 0; i < 5; ++i) {
@@ -104,45 +80,80 @@ std::optional<std::uint32_t> CountFromMakerNote(Span note) {
     Tiff tiff;
     if (!ParseTiffHeader(note.From(kPrefix), false, &tiff)) return std::nullopt;
     Entry entry;
-    if (!FindEntry(tiff, tiff.ifd0, kTagCount, &entry)) return std::nullopt;
-    if (entry.type != kTypeLong || entry.count != 1) return std::nullopt;
+    if (!tiff::FindEntry(tiff.At(tiff.ifd0), kTagCount, &entry)) return std::nullopt;
+    if (entry.type != tiff::kTypeLong || entry.count != 1) return std::nullopt;
     return Get32(entry.value, tiff.little);
 }
 
-// The maker note is bounded by its own byte count, which must lie inside.
-std::optional<std::uint32_t> CountFromExifIfd(const Tiff& tiff, std::uint32_t exifIfd) {
-    Entry entry;
-    if (!FindEntry(tiff, exifIfd, kTagMakerNote, &entry)) return std::nullopt;
-    if (entry.type != kTypeUndefined && entry.type != kTypeByte) return std::nullopt;
-    if (entry.count <= 4) return std::nullopt;  // too short to hold a header, and stored inline
-    const Span note = tiff.bytes.Slice(Get32(entry.value, tiff.little), entry.count);
-    if (note.data == nullptr) return std::nullopt;
-    return CountFromMakerNote(note);
+// Each reader answers only for notes of its own family.
+ShutterCounts CountsFromNote(const MakerNote& note) {
+    if (const auto count = CountFromNamedTiffNote(note.note)) return ShutterCounts{count, std::nullopt};
+    for (ShutterCounts (*read)(const MakerNote&) : {ReadPentaxNote, ReadSonyNote, ReadCanonNote}) {
+        const ShutterCounts counts = read(note);
+        if (counts.Any()) return counts;
+    }
+    return ShutterCounts();
 }
 
-// IFD0 -> Exif IFD -> maker note -> its IFD0: a fixed road of three hops, so a
-// directory that points back at itself cannot make the walk go round.
-std::optional<std::uint32_t> CountFromTiff(Span bytes, bool allowRawMagic) {
-    Tiff tiff;
-    if (!ParseTiffHeader(bytes, allowRawMagic, &tiff)) return std::nullopt;
+// The maker note is bounded by its own byte count, which must lie inside.
+ShutterCounts CountsFromExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const Camera& camera) {
     Entry entry;
-    if (!FindEntry(tiff, tiff.ifd0, kTagExifIfd, &entry)) return std::nullopt;
-    if ((entry.type != kTypeLong && entry.type != kTypeIfd) || entry.count != 1) return std::nullopt;
-    return CountFromExifIfd(tiff, Get32(entry.value, tiff.little));
+    if (!tiff::FindEntry(tiff.At(exifIfd), kTagMakerNote, &entry)) return ShutterCounts();
+    if (entry.type != tiff::kTypeUndefined && entry.type != tiff::kTypeByte) return ShutterCounts();
+    if (entry.count <= 4) return ShutterCounts();  // too short to hold a header, and stored inline
+    const Span note = tiff.bytes.Slice(Get32(entry.value, tiff.little), entry.count);
+    if (note.data == nullptr) return ShutterCounts();
+    return CountsFromNote(MakerNote{note, tiff.little, tiff.Base(), camera.make, camera.model});
+}
+
+// DNG keeps the maker note of the raw file it was made from in IFD0's
+// private data: "Adobe\0", "MakN", a 4-byte big-endian length, then the
+// note's byte order ("II"/"MM"), its offset in the original file (to which
+// the offsets inside it still count) and the note. Cameras that write DNG
+// themselves may put their own note there instead ("PENTAX \0" ...).
+ShutterCounts CountsFromDngPrivateData(const Tiff& tiff, const Camera& camera) {
+    Entry entry;
+    if (!tiff::FindEntry(tiff.At(tiff.ifd0), kTagDngPrivateData, &entry)) return ShutterCounts();
+    if (entry.type != tiff::kTypeByte && entry.type != tiff::kTypeUndefined) return ShutterCounts();
+    const Span data = tiff::EntryData(entry, tiff.little, tiff.Base());
+    if (!data.Holds(0, "Adobe\0MakN", 10))
+        return ReadPentaxNote(MakerNote{data, tiff.little, tiff::OffsetBase{data, 0}, camera.make, camera.model});
+    if (!data.Has(10, 4)) return ShutterCounts();
+    const Span block = data.Slice(14, Get32(data.data + 10, false));
+    if (!block.Has(0, 6) || !(block.Holds(0, "II", 2) || block.Holds(0, "MM", 2))) return ShutterCounts();
+    const Span note = block.From(6);
+    const tiff::OffsetBase base{note, Get32(block.data + 2, false)};
+    return CountsFromNote(MakerNote{note, block.Holds(0, "II", 2), base, camera.make, camera.model});
+}
+
+// IFD0 -> Exif IFD -> maker note (or IFD0 -> DNG private data): a fixed road
+// of a few hops, so a directory that points back at itself cannot make the
+// walk go round.
+ShutterCounts CountsFromTiff(Span bytes, bool allowRawMagic) {
+    Tiff tiff;
+    if (!ParseTiffHeader(bytes, allowRawMagic, &tiff)) return ShutterCounts();
+    const Camera camera = ReadCamera(tiff);
+    Entry entry;
+    if (tiff::FindEntry(tiff.At(tiff.ifd0), kTagExifIfd, &entry) &&
+        (entry.type == tiff::kTypeLong || entry.type == tiff::kTypeIfd) && entry.count == 1) {
+        const ShutterCounts counts = CountsFromExifIfd(tiff, Get32(entry.value, tiff.little), camera);
+        if (counts.Any()) return counts;
+    }
+    return CountsFromDngPrivateData(tiff, camera);
 }
 
 // Exif blocks in WebP and JPEG 2000 are a TIFF, sometimes behind the JPEG
 // segment's "Exif\0\0" identifier.
-std::optional<std::uint32_t> CountFromExifBlock(Span block) {
+ShutterCounts CountsFromExifBlock(Span block) {
     if (block.Holds(0, "Exif\0\0", 6)) block = block.From(6);
-    return CountFromTiff(block, false);
+    return CountsFromTiff(block, false);
 }
 
 // ---- JPEG and .exv: marker segments up to the start of the image data
 
-std::optional<std::uint32_t> CountFromJpegSegments(Span file, std::size_t offset) {
+ShutterCounts CountsFromJpegSegments(Span file, std::size_t offset) {
     while (file.Has(offset, 2)) {
-        if (file.data[offset] != 0xFF) return std::nullopt;  // lost the segment chain: damaged
+        if (file.data[offset] != 0xFF) return ShutterCounts();  // lost the segment chain: damaged
         const unsigned char marker = file.data[offset + 1];
         if (marker == 0xFF) {  // fill byte
             ++offset;
@@ -152,23 +163,24 @@ std::optional<std::uint32_t> CountFromJpegSegments(Span file, std::size_t offset
             offset += 2;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // image data or the end: no Exif after it
-        if (!file.Has(offset + 2, 2)) return std::nullopt;
+        if (marker == 0xDA || marker == 0xD9) return ShutterCounts();  // image data or the end: no Exif after it
+        if (!file.Has(offset + 2, 2)) return ShutterCounts();
         const std::size_t segmentLength = Get16(file.data + offset + 2, false);
-        if (segmentLength < 2) return std::nullopt;
+        if (segmentLength < 2) return ShutterCounts();
         const Span body = file.Slice(offset + 4, segmentLength - 2);
-        if (body.data == nullptr) return std::nullopt;
+        if (body.data == nullptr) return ShutterCounts();
         if (marker == 0xE1 && body.Holds(0, "Exif\0\0", 6)) {
-            if (const auto count = CountFromTiff(body.From(6), false)) return count;
+            const ShutterCounts counts = CountsFromTiff(body.From(6), false);
+            if (counts.Any()) return counts;
         }
         offset += 2 + segmentLength;
     }
-    return std::nullopt;
+    return ShutterCounts();
 }
 
 // ---- WebP: RIFF chunks
 
-std::optional<std::uint32_t> CountFromWebp(Span file) {
+ShutterCounts CountsFromWebp(Span file) {
     const std::uint64_t riffEnd = std::uint64_t{Get32(file.data + 4, true)} + 8;
     const Span riff = riffEnd < file.size ? file.Slice(0, riffEnd) : file;
     std::uint64_t offset = 12;
@@ -176,11 +188,11 @@ std::optional<std::uint32_t> CountFromWebp(Span file) {
         const std::uint32_t chunkSize = Get32(riff.data + offset + 4, true);
         if (riff.Holds(offset, "EXIF", 4)) {
             const Span chunk = riff.Slice(offset + 8, chunkSize);
-            return chunk.data == nullptr ? std::nullopt : CountFromExifBlock(chunk);
+            return chunk.data == nullptr ? ShutterCounts() : CountsFromExifBlock(chunk);
         }
         offset += 8 + std::uint64_t{chunkSize} + (chunkSize & 1);
     }
-    return std::nullopt;
+    return ShutterCounts();
 }
 
 // ---- ISOBMFF boxes: HEIF/AVIF, CR3, JPEG 2000
@@ -312,16 +324,16 @@ Span LocateItem(Span file, Span iloc, Span idat, std::uint32_t itemId) {
 
 // HEIF's Exif item: a 4-byte offset to the TIFF header, counted from the end
 // of those 4 bytes, then the Exif block.
-std::optional<std::uint32_t> CountFromHeifMeta(Span file, Span meta) {
+ShutterCounts CountsFromHeifMeta(Span file, Span meta) {
     const Span children = meta.From(4);  // full box: version and flags
     Span iinf, iloc, idat;
-    if (!FindChildBox(children, "iinf", &iinf) || !FindChildBox(children, "iloc", &iloc)) return std::nullopt;
+    if (!FindChildBox(children, "iinf", &iinf) || !FindChildBox(children, "iloc", &iloc)) return ShutterCounts();
     FindChildBox(children, "idat", &idat);
     std::uint32_t itemId = 0;
-    if (!FindExifItem(iinf, &itemId)) return std::nullopt;
+    if (!FindExifItem(iinf, &itemId)) return ShutterCounts();
     const Span item = LocateItem(file, iloc, idat, itemId);
-    if (!item.Has(0, 4)) return std::nullopt;
-    return CountFromTiff(item.From(std::uint64_t{4} + Get32(item.data, false)), false);
+    if (!item.Has(0, 4)) return ShutterCounts();
+    return CountsFromTiff(item.From(std::uint64_t{4} + Get32(item.data, false)), false);
 }
 
 // CR3 keeps its TIFF blocks in a uuid box inside moov: CMT1 holds IFD0, CMT2
@@ -329,7 +341,7 @@ std::optional<std::uint32_t> CountFromHeifMeta(Span file, Span meta) {
 const unsigned char kCr3MetadataUuid[16] = {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0,
                                             0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48};
 
-std::optional<std::uint32_t> CountFromCr3Moov(Span moov) {
+ShutterCounts CountsFromCr3Moov(Span moov) {
     std::uint64_t offset = 0;
     Box box;
     while (NextBox(moov, &offset, &box)) {
@@ -337,52 +349,60 @@ std::optional<std::uint32_t> CountFromCr3Moov(Span moov) {
             continue;
         const Span children = box.content.From(16);
         Span block;
-        if (FindChildBox(children, "CMT1", &block)) {
-            if (const auto count = CountFromTiff(block, false)) return count;
+        Tiff ifd0;
+        Camera camera;
+        if (FindChildBox(children, "CMT1", &block) && ParseTiffHeader(block, false, &ifd0)) {
+            const ShutterCounts counts = CountsFromTiff(block, false);
+            if (counts.Any()) return counts;
+            camera = ReadCamera(ifd0);
         }
         Tiff tiff;
         if (FindChildBox(children, "CMT2", &block) && ParseTiffHeader(block, false, &tiff))
-            return CountFromExifIfd(tiff, tiff.ifd0);
-        return std::nullopt;
+            return CountsFromExifIfd(tiff, tiff.ifd0, camera);
+        return ShutterCounts();
     }
-    return std::nullopt;
+    return ShutterCounts();
 }
 
 // JPEG 2000 carries Exif in a uuid box with this ID, or in an 'Exif' box.
 const char kJp2ExifUuid[] = "JpgTiffExif->JP2";
 
-std::optional<std::uint32_t> CountFromBoxes(Span file) {
+ShutterCounts CountsFromBoxes(Span file) {
     std::uint64_t offset = 0;
     Box box;
     while (NextBox(file, &offset, &box)) {
-        std::optional<std::uint32_t> count;
-        if (IsType(box, "meta")) count = CountFromHeifMeta(file, box.content);
-        else if (IsType(box, "moov")) count = CountFromCr3Moov(box.content);
+        ShutterCounts counts;
+        if (IsType(box, "meta")) counts = CountsFromHeifMeta(file, box.content);
+        else if (IsType(box, "moov")) counts = CountsFromCr3Moov(box.content);
         else if (IsType(box, "uuid") && box.content.Holds(0, kJp2ExifUuid, 16))
-            count = CountFromExifBlock(box.content.From(16));
+            counts = CountsFromExifBlock(box.content.From(16));
         else if (IsType(box, "Exif")) {
             // A bare TIFF, or (as in JPEG XL) a 4-byte offset to its header first.
-            count = CountFromExifBlock(box.content);
-            if (!count && box.content.Has(0, 4))
-                count = CountFromTiff(box.content.From(std::uint64_t{4} + Get32(box.content.data, false)), false);
+            counts = CountsFromExifBlock(box.content);
+            if (!counts.Any() && box.content.Has(0, 4))
+                counts = CountsFromTiff(box.content.From(std::uint64_t{4} + Get32(box.content.data, false)), false);
         }
-        if (count) return count;
+        if (counts.Any()) return counts;
     }
-    return std::nullopt;
+    return ShutterCounts();
 }
 
 }  // namespace
 
 std::optional<std::uint32_t> ReadCountFromTiff(const unsigned char* data, std::size_t length) {
-    return CountFromTiff(Span{data, length}, false);
+    return CountsFromTiff(Span{data, length}, false).count;
+}
+
+ShutterCounts ReadStructuredCounts(const unsigned char* data, std::size_t length) {
+    const Span file{data, length};
+    if (file.Holds(0, "\xFF\xD8", 2)) return CountsFromJpegSegments(file, 2);
+    if (file.Holds(0, "\xFF\x01" "Exiv2", 7)) return CountsFromJpegSegments(file, 7);  // .exv
+    if (file.Holds(0, "II", 2) || file.Holds(0, "MM", 2)) return CountsFromTiff(file, true);
+    if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) return CountsFromWebp(file);
+    if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) return CountsFromBoxes(file);
+    return ShutterCounts();
 }
 
 std::optional<std::uint32_t> ReadStructuredCount(const unsigned char* data, std::size_t length) {
-    const Span file{data, length};
-    if (file.Holds(0, "\xFF\xD8", 2)) return CountFromJpegSegments(file, 2);
-    if (file.Holds(0, "\xFF\x01" "Exiv2", 7)) return CountFromJpegSegments(file, 7);  // .exv
-    if (file.Holds(0, "II", 2) || file.Holds(0, "MM", 2)) return CountFromTiff(file, true);
-    if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) return CountFromWebp(file);
-    if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) return CountFromBoxes(file);
-    return std::nullopt;
+    return ReadStructuredCounts(data, length).count;
 }

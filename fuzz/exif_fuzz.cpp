@@ -1,42 +1,55 @@
-// The structured count reading on any bytes. Besides what the sanitizers
-// catch (every read must stay inside the buffer: libFuzzer hands it a heap
-// block of exactly the input's size), a count it returns must have been read
-// from the buffer: its four bytes, in one byte order or the other, lie in it.
+// The structured count reading on any bytes: the whole-file reader, and each
+// maker note reader on the bytes taken as a note (the first byte picks the
+// Make and Model it is told, so that every model layout is reached; bit 7 the
+// byte order around the note, bit 6 a shifted offset base). Besides
+// what the sanitizers catch (every read must stay inside the buffer:
+// libFuzzer hands it a heap block of exactly the input's size), the readers
+// are pure (the same bytes give the same answer), the whole-file count is the
+// `count` of the counters, and a Sony counter fits its 24 bits.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <optional>
+#include <string_view>
 
 #include "examine/exif.h"
+#include "examine/makernote.h"
 
 namespace {
 
-bool Holds(const std::uint8_t* data, std::size_t size, const std::uint8_t (&bytes)[4]) {
-    for (std::size_t i = 0; i + 4 <= size; ++i) {
-        if (std::memcmp(data + i, bytes, 4) == 0) return true;
-    }
-    return false;
-}
+struct Camera {
+    std::string_view make, model;
+};
 
-void CheckReadFromBuffer(const char* reader, std::optional<std::uint32_t> count, const std::uint8_t* data,
-                         std::size_t size) {
-    if (!count) return;
-    const std::uint32_t v = *count;
-    const std::uint8_t big[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-    const std::uint8_t little[4] = {big[3], big[2], big[1], big[0]};
-    if (Holds(data, size, big) || Holds(data, size, little)) return;
-    std::fprintf(stderr, "%s returned %u, which is nowhere in the %zu bytes\n", reader, v, size);
-    std::abort();
+const Camera kCameras[] = {
+    {"Canon", "Canon EOS-1D"},           {"Canon", "Canon EOS-1DS"},        {"Canon", "Canon EOS-1D Mark II"},
+    {"Canon", "Canon EOS-1Ds Mark III"}, {"PENTAX Corporation", "PENTAX K10D"}, {"SONY", "ILCE-1"},
+    {"SONY", "ILCA-68"},                 {"SONY", "SLT-A99V"},              {"SONY", "ILCE-7CM2"},
+    {"SONY", "ILCE-1M2"},
+};
+
+void Check(bool holds) {
+    if (!holds) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::optional<std::uint32_t> count = ReadStructuredCount(data, size);
-    CheckReadFromBuffer("ReadStructuredCount", count, data, size);
-    // A pure function: the same bytes give the same answer.
-    if (ReadStructuredCount(data, size) != count) std::abort();
-    CheckReadFromBuffer("ReadCountFromTiff", ReadCountFromTiff(data, size), data, size);
+    const ShutterCounts counts = ReadStructuredCounts(data, size);
+    Check(ReadStructuredCounts(data, size) == counts);
+    Check(ReadStructuredCount(data, size) == counts.count);
+    ReadCountFromTiff(data, size);
+
+    if (size == 0) return 0;
+    const Camera& camera = kCameras[(data[0] & 0x3F) % (sizeof kCameras / sizeof kCameras[0])];
+    MakerNote note;
+    note.note = tiff::Span{data + 1, size - 1};
+    note.little = (data[0] & 0x80) != 0;
+    note.base = tiff::OffsetBase{tiff::Span{data, size}, data[0] & 0x40 ? 1000u : 0u};
+    note.make = camera.make;
+    note.model = camera.model;
+    for (ShutterCounts (*read)(const MakerNote&) : {ReadCanonNote, ReadPentaxNote, ReadSonyNote}) {
+        const ShutterCounts once = read(note);
+        Check(read(note) == once);
+        if (read == ReadSonyNote) Check((!once.count || *once.count <= 0xFFFFFF) && (!once.mechanical || *once.mechanical <= 0xFFFFFF));
+    }
     return 0;
 }

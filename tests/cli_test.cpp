@@ -127,8 +127,9 @@ TEST(CliSamples, ExifCases) {
     }
 }
 
-// One run over every sample: the count where tag 0x00A7 records it in either
-// byte order, no count everywhere else.
+// One run over every sample: the count where tag 0x00A7 or another maker's
+// tag records it (but for reference values that are not counts), no count
+// everywhere else.
 TEST(CliSamples, ExifJsonOfEverySample) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_EQ(rows.size(), 146u);
@@ -136,8 +137,7 @@ TEST(CliSamples, ExifJsonOfEverySample) {
     std::string expected;
     for (const SampleRow& row : rows) {
         arguments.push_back(row.file);
-        const bool recorded = row.kind.rfind("big-endian", 0) == 0 || row.kind.rfind("little-endian", 0) == 0 ||
-                              row.kind.rfind("count of 65536", 0) == 0;
+        const bool recorded = SampleRecordsCount(row) && !ReferenceIsNotACount(row);
         expected += "{\"path\":\"" + row.file + "\",\"status\":\"" + (recorded ? "count" : "no-count") +
                     "\",\"count\":" + (recorded ? row.referenceCount : "null") + ",\"method\":\"exif\"}\n";
     }

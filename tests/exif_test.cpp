@@ -250,22 +250,27 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Where the count is recorded under tag 0x00A7 in either byte order, the
-// reading finds the reference count; elsewhere (another maker's tag, none
-// recorded, the damaged file with loose copies of an entry) it finds none.
+// Where the count is recorded (under tag 0x00A7 in either byte order, or
+// under another maker's tag) the reading finds the reference count, unless
+// that value is not a count (test_files.h); where none is recorded, and in
+// the damaged file with loose copies of an entry, it finds none. The one
+// mechanical count among the samples is photo-049's, read from its body's
+// documented field; no reference value checks it.
 TEST(ReadStructuredCount, EverySample) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_FALSE(rows.empty());
     for (const SampleRow& row : rows) {
         const std::string file = ReadFile(SamplePath(row.file));
         ASSERT_FALSE(file.empty()) << row.file;
-        const bool recorded = StartsWith(row.kind, "big-endian") || StartsWith(row.kind, "little-endian") ||
-                              StartsWith(row.kind, "count of 65536");
-        const std::optional<std::uint32_t> count = Read(file);
-        if (recorded) EXPECT_EQ(count, std::optional<std::uint32_t>(std::stoul(row.referenceCount))) << row.file;
-        else EXPECT_EQ(count, std::nullopt) << row.file << " (" << row.kind << ")";
+        const ShutterCounts counts =
+            ReadStructuredCounts(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+        EXPECT_EQ(Read(file), counts.count) << row.file;
+        if (SampleRecordsCount(row) && !ReferenceIsNotACount(row))
+            EXPECT_EQ(counts.count, std::optional<std::uint32_t>(std::stoul(row.referenceCount))) << row.file;
+        else
+            EXPECT_EQ(counts.count, std::nullopt) << row.file << " (" << row.kind << ")";
+        if (row.file == "photo-049.hif") EXPECT_EQ(counts.mechanical, 249044u);
+        else EXPECT_EQ(counts.mechanical, std::nullopt) << row.file;
     }
 }
 

@@ -33,3 +33,12 @@ std::vector<SampleRow> ReadSampleManifest() {
     }
     return rows;
 }
+
+bool SampleRecordsCount(const SampleRow& row) {
+    for (const char* kind : {"big-endian", "little-endian", "count of 65536", "another maker"}) {
+        if (row.kind.rfind(kind, 0) == 0) return true;
+    }
+    return false;
+}
+
+bool ReferenceIsNotACount(const SampleRow& row) { return row.file == "photo-005.jpg" || row.file == "photo-049.hif"; }

@@ -21,3 +21,15 @@ struct SampleRow {
 // The rows of the samples' manifest.tsv; empty when it cannot be read.
 std::vector<SampleRow> ReadSampleManifest();
 std::string SamplePath(const std::string& file);
+
+// Whether the sample holds a count under tag 0x00A7 or another maker's tag,
+// by its manifest kind; and whether its reference value is one the
+// documented layouts show not to be a count (the file then gives none):
+// - photo-005.jpg, EOS-1D Mark III (pre-production firmware 5.3.1): its
+//   camera information field is documented as valid only for some copies of
+//   the body; it holds 0 (count 1) beside a file index of 231.
+// - photo-049.hif, ILCE-7CM2: 131072 is 0x10020000 masked to 24 bits, read
+//   at 0x3A, where older bodies keep the count; this body's documented field
+//   (0x0A) counts mechanical releases only.
+bool SampleRecordsCount(const SampleRow& row);
+bool ReferenceIsNotACount(const SampleRow& row);

@@ -1,0 +1,63 @@
+// Pentax maker notes: "AOC\0" and two byte-order bytes ("MM", "II" or two
+// spaces) before the IFD, or "PENTAX \0" and "MM"/"II" (newer bodies, and
+// the private data of the DNG files they write). The bytes named are not
+// always the order the IFD is written in, so the order is the one in which
+// the IFD reads as one.
+//
+// The count is entry 0x005D, four bytes holding a big-endian number
+// enciphered with the entries 0x0006 (date: year as 2 big-endian bytes,
+// month, day) and 0x0007 (time: hour, minute, second): XOR with the date as a
+// big-endian number, and with the complement of the time, padded by a zero
+// byte, as a big-endian number. The three values are all stored inside
+// their entries, so the note's odd offset bases never matter here.
+#include "examine/makernote.h"
+
+namespace {
+
+using tiff::Entry;
+using tiff::Get32;
+
+constexpr std::uint16_t kTagDate = 0x0006;
+constexpr std::uint16_t kTagTime = 0x0007;
+constexpr std::uint16_t kTagShutterCount = 0x005D;
+
+// Bytes stored in the entry itself, typed as bytes, `minCount` to `maxCount` of them.
+bool FindBytes(const tiff::Ifd& ifd, std::uint16_t tag, std::uint32_t minCount, std::uint32_t maxCount,
+               Entry* entry) {
+    if (!tiff::FindEntry(ifd, tag, entry)) return false;
+    if (entry->type != tiff::kTypeUndefined && entry->type != tiff::kTypeByte) return false;
+    return entry->count >= minCount && entry->count <= maxCount;
+}
+
+}  // namespace
+
+ShutterCounts ReadPentaxNote(const MakerNote& note) {
+    const tiff::Span bytes = note.note;
+    std::uint64_t ifdOffset = 0;
+    std::uint64_t orderAt = 0;
+    if (bytes.Holds(0, "AOC\0", 4)) {
+        ifdOffset = 6;
+        orderAt = 4;
+        if (!bytes.Holds(4, "MM", 2) && !bytes.Holds(4, "II", 2) && !bytes.Holds(4, "  ", 2)) return ShutterCounts();
+    } else if (bytes.Holds(0, "PENTAX \0", 8)) {
+        ifdOffset = 10;
+        orderAt = 8;
+        if (!bytes.Holds(8, "MM", 2) && !bytes.Holds(8, "II", 2)) return ShutterCounts();
+    } else {
+        return ShutterCounts();
+    }
+    const bool named = bytes.Holds(orderAt, "MM", 2) || bytes.Holds(orderAt, "II", 2);
+    const bool preferLittle = named ? bytes.Holds(orderAt, "II", 2) : note.little;
+    bool little = false;
+    if (!tiff::FindIfdOrder(bytes, ifdOffset, preferLittle, &little)) return ShutterCounts();
+    const tiff::Ifd ifd{bytes, little, ifdOffset};
+
+    Entry date, time, count;
+    if (!FindBytes(ifd, kTagShutterCount, 4, 4, &count) || !FindBytes(ifd, kTagDate, 4, 4, &date) ||
+        !FindBytes(ifd, kTagTime, 3, 4, &time))
+        return ShutterCounts();
+    const std::uint32_t timeKey = static_cast<std::uint32_t>(time.value[0]) << 24 | time.value[1] << 16 | time.value[2] << 8;
+    ShutterCounts counts;
+    counts.count = Get32(count.value, false) ^ Get32(date.value, false) ^ ~timeKey;
+    return counts;
+}
