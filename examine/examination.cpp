@@ -5,8 +5,6 @@
 #include "examine/mapped_file.h"
 #include "examine/scan.h"
 
-const unsigned char kCountEntryPattern[10] = {0x00, 0xA7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
-
 Examination ExamineWith(const char* path, CountReader read, const void* context, std::ostream& report,
                         ReportStyle style) {
     Examination result;
