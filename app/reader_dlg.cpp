@@ -75,7 +75,7 @@ void CReaderDlg::OnPathChange() {
     std::ostringstream report;
     CString path;
     m_path.GetWindowText(path);
-    ExamineFile(path, kCountEntryPattern, 10, report);
+    ExamineFile(path, kCountEntryPattern, kCountEntryPatternLength, report);
     CString text;
     m_report.GetWindowText(text);
     text += report.str();

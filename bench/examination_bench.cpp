@@ -3,16 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/paired.h"
 #include "examine/examination.h"
 #include "examine/examine.h"
 
@@ -93,39 +92,18 @@ void BM_ExamineFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
 }
 
-double ThreadSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Both in turn, each pair timed close together; the median over the pairs of
-// read()'s time divided by the examination's (above 1.0: the examination is
-// faster than reading the file).
+// read() and the examination in turn; above 1.0, the examination is faster
+// than reading the file.
 void BM_ExaminePairedWithRead(benchmark::State& state) {
     const std::string& path = File().path();
     std::vector<char> buffer(kFileSize);
-    std::vector<double> ratios;
-    bool readFirst = true;
-    for (auto _ : state) {
-        double readTime = 0;
-        double examineTime = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const double start = ThreadSeconds();
-            if ((turn == 0) == readFirst) {
-                if (!ReadWholeFile(path, &buffer)) state.SkipWithError("short read");
-                readTime = ThreadSeconds() - start;
-            } else {
-                if (!ExamineWholeFile(path)) state.SkipWithError("unexpected result");
-                examineTime = ThreadSeconds() - start;
-            }
-        }
-        readFirst = !readFirst;
-        if (examineTime > 0) ratios.push_back(readTime / examineTime);
-    }
-    if (ratios.empty()) return;
-    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    state.counters["vs_baseline"] = ratios[ratios.size() / 2];
+    const auto read = [&] {
+        if (!ReadWholeFile(path, &buffer)) state.SkipWithError("short read");
+    };
+    const auto examine = [&] {
+        if (!ExamineWholeFile(path)) state.SkipWithError("unexpected result");
+    };
+    RunPaired(state, read, examine);
 }
 
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);

@@ -3,14 +3,12 @@
 // byte reference.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
-#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "examine/examine.h"
+#include "bench/paired.h"
 #include "examine/scan.h"
 
 namespace {
@@ -39,9 +37,9 @@ const std::vector<unsigned char>& RandomBytes() {
 // that could start it passes the first tests.
 const std::vector<unsigned char>& NearMissBytes() {
     static const std::vector<unsigned char> bytes = [] {
-        static const unsigned char kUnit[10] = {0x00, 0xA7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x55};
         std::vector<unsigned char> v(kBufferSize);
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] = kUnit[i % 10];
+        for (std::size_t i = 0; i < v.size(); ++i) v[i] = kCountEntryPattern[i % kCountEntryPatternLength];
+        for (std::size_t i = kCountEntryPatternLength - 1; i < v.size(); i += kCountEntryPatternLength) v[i] = 0x55;
         return v;
     }();
     return bytes;
@@ -56,6 +54,14 @@ void Label(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
 }
 
+std::size_t Scan(const std::vector<unsigned char>& bytes) {
+    return FindCountEntry(bytes.data(), bytes.size(), kCountEntryPattern, kCountEntryPatternLength);
+}
+
+std::size_t ScanReference(const std::vector<unsigned char>& bytes) {
+    return FindCountEntryReference(bytes.data(), bytes.size(), kCountEntryPattern, kCountEntryPatternLength);
+}
+
 void BM_MemchrAbsent(benchmark::State& state) {
     const std::vector<unsigned char>& bytes = Buffer(state);
     for (auto _ : state) benchmark::DoNotOptimize(std::memchr(bytes.data(), kAbsent, bytes.size()));
@@ -64,57 +70,26 @@ void BM_MemchrAbsent(benchmark::State& state) {
 
 void BM_Scan(benchmark::State& state) {
     const std::vector<unsigned char>& bytes = Buffer(state);
-    if (FindCountEntryReference(bytes.data(), bytes.size(), kCountEntryPattern, 10) != kNoMatch) {
+    if (ScanReference(bytes) != kNoMatch) {
         state.SkipWithError("the buffer holds a count entry");
         return;
     }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(FindCountEntry(bytes.data(), bytes.size(), kCountEntryPattern, 10));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(Scan(bytes));
     Label(state);
 }
 
 void BM_ScanReference(benchmark::State& state) {
     const std::vector<unsigned char>& bytes = Buffer(state);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(FindCountEntryReference(bytes.data(), bytes.size(), kCountEntryPattern, 10));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(ScanReference(bytes));
     Label(state);
 }
 
-double ThreadSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The scan and memchr in turn over the same bytes, each pair timed close
-// together so that other work on the machine weighs on both alike. Reports
-// the median over the pairs of memchr's time divided by the scan's: 1.0 is
-// as fast as memchr.
+// The scan and memchr in turn over the same bytes; 1.0 is as fast as memchr.
 void BM_ScanPairedWithMemchr(benchmark::State& state) {
     const std::vector<unsigned char>& bytes = Buffer(state);
-    std::vector<double> ratios;
-    bool memchrFirst = true;
-    for (auto _ : state) {
-        double memchrTime = 0;
-        double scanTime = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const double start = ThreadSeconds();
-            if ((turn == 0) == memchrFirst) {
-                benchmark::DoNotOptimize(std::memchr(bytes.data(), kAbsent, bytes.size()));
-                memchrTime = ThreadSeconds() - start;
-            } else {
-                benchmark::DoNotOptimize(FindCountEntry(bytes.data(), bytes.size(), kCountEntryPattern, 10));
-                scanTime = ThreadSeconds() - start;
-            }
-        }
-        memchrFirst = !memchrFirst;
-        if (scanTime > 0) ratios.push_back(memchrTime / scanTime);
-    }
-    if (ratios.empty()) return;
-    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    state.counters["vs_baseline"] = ratios[ratios.size() / 2];
+    const auto memchrAbsent = [&] { benchmark::DoNotOptimize(std::memchr(bytes.data(), kAbsent, bytes.size())); };
+    const auto scan = [&] { benchmark::DoNotOptimize(Scan(bytes)); };
+    RunPaired(state, memchrAbsent, scan);
     state.SetLabel(state.range(0) == 0 ? "random" : "near-miss");
 }
 

@@ -9,8 +9,6 @@
 #include "examine/mapped_file.h"
 #include "examine/scan.h"
 
-const unsigned char kCountEntryPattern[10] = {0x00, 0xA7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
-
 namespace {
 
 std::optional<std::uint32_t> ReadByRule(const unsigned char* data, std::size_t length, const unsigned char* pattern,

@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
-// The leading 10 bytes of a big-endian TIFF entry: tag 0x00A7, type LONG,
-// count 1, high half of the value 0. The two bytes after it are the count.
-extern const unsigned char kCountEntryPattern[10];
-inline constexpr std::uint32_t kCountEntryPatternLength = 10;
+#include "examine/count_entry.h"
 
 // Writes the count line for the first match of `pattern` whose two count bytes
 // lie inside the buffer, or nothing. Always returns true.

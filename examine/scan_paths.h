@@ -1,6 +1,5 @@
-// The ways FindCountEntry can search, exposed so that tests can hold every one
-// of them against FindCountEntryReference on this machine. Each expects
-// patternLength >= 1 and patternLength + 2 <= length (FindCountEntry checks).
+// The searches FindCountEntry chooses between, exposed so that tests can hold
+// each one that this machine can run against FindCountEntryReference.
 #pragma once
 
 #include <cstddef>
@@ -11,29 +10,35 @@
 #define PELQUARO_SCAN_X86 0
 #endif
 
-// The count entry's leading bytes. The vector searches check all of them at
-// once when asked for this pattern; any other pattern is verified with memcmp.
-inline constexpr unsigned char kCountEntryBytes[10] = {0x00, 0xA7, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+// AVX-512 in 64-bit builds only: 32-bit code has eight vector registers,
+// too few for its loop, and the 32-bit program's processors mostly lack it.
+#if PELQUARO_SCAN_X86 && defined(__x86_64__)
+#define PELQUARO_SCAN_AVX512 1
+#else
+#define PELQUARO_SCAN_AVX512 0
+#endif
 
-bool IsCountEntryPattern(const unsigned char* pattern, std::size_t patternLength);
-
-// Two offsets into the pattern whose bytes are compared first across whole
-// blocks. Bytes other than 00 and FF are preferred: zero runs and fill are
-// common in image files, so those bytes would let too many candidates through.
-struct SearchKeys {
-    std::size_t first;
-    std::size_t second;
-};
-SearchKeys ChooseSearchKeys(const unsigned char* pattern, std::size_t patternLength);
-
-// memchr for one key byte, memcmp at each hit. Runs anywhere.
+// memchr for one key byte of `pattern`, memcmp at each hit. Runs anywhere, on
+// any pattern and any length.
 std::size_t FindCountEntryPortable(const unsigned char* data, std::size_t length, const unsigned char* pattern,
                                    std::size_t patternLength);
 
 #if PELQUARO_SCAN_X86
-// Only call these when __builtin_cpu_supports says the CPU has the extension.
-std::size_t FindCountEntrySse2(const unsigned char* data, std::size_t length, const unsigned char* pattern,
-                               std::size_t patternLength);
-std::size_t FindCountEntryAvx2(const unsigned char* data, std::size_t length, const unsigned char* pattern,
-                               std::size_t patternLength);
+// What the processor has and the operating system saves across task
+// switches. Asked once.
+struct X86Features {
+    bool sse2;
+    bool avx2;
+    bool avx512;  // AVX-512F and AVX-512BW
+};
+const X86Features& ProcessorFeatures();
+
+// Block searches for kCountEntryPattern only, in buffers of at least
+// kCountEntryPatternLength + 2 bytes. Call each only where ProcessorFeatures
+// says the processor can run it.
+std::size_t FindCountEntrySse2(const unsigned char* data, std::size_t length);
+std::size_t FindCountEntryAvx2(const unsigned char* data, std::size_t length);
+#if PELQUARO_SCAN_AVX512
+std::size_t FindCountEntryAvx512(const unsigned char* data, std::size_t length);
+#endif
 #endif

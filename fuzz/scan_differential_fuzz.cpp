@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "examine/examine.h"
+#include "examine/count_entry.h"
 #include "examine/scan.h"
 #include "examine/scan_paths.h"
 
@@ -57,17 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
     const std::size_t expected = FindCountEntryReference(data, length, pattern, patternLength);
     Check(FindCountEntry(data, length, pattern, patternLength), expected, "FindCountEntry", length, patternLength);
-    // Every search FindCountEntry may pick, whatever this CPU makes it pick.
-    if (patternLength >= 1 && patternLength + 2 <= length) {
-        Check(FindCountEntryPortable(data, length, pattern, patternLength), expected, "portable", length,
-              patternLength);
+    // Every search FindCountEntry may pick, whatever this processor makes it pick.
+    Check(FindCountEntryPortable(data, length, pattern, patternLength), expected, "portable", length, patternLength);
 #if PELQUARO_SCAN_X86
-        if (__builtin_cpu_supports("sse2"))
-            Check(FindCountEntrySse2(data, length, pattern, patternLength), expected, "sse2", length, patternLength);
-        if (__builtin_cpu_supports("avx2"))
-            Check(FindCountEntryAvx2(data, length, pattern, patternLength), expected, "avx2", length, patternLength);
+    const bool countEntry = patternLength == kCountEntryPatternLength &&
+                            std::memcmp(pattern, kCountEntryPattern, kCountEntryPatternLength) == 0;
+    if (countEntry && length >= kCountEntryPatternLength + 2) {
+        const X86Features& features = ProcessorFeatures();
+        if (features.sse2) Check(FindCountEntrySse2(data, length), expected, "sse2", length, patternLength);
+        if (features.avx2) Check(FindCountEntryAvx2(data, length), expected, "avx2", length, patternLength);
+#if PELQUARO_SCAN_AVX512
+        if (features.avx512) Check(FindCountEntryAvx512(data, length), expected, "avx512", length, patternLength);
 #endif
     }
+#endif
 
     ASAN_UNPOISON_MEMORY_REGION(block, blockSize);
     std::free(block);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "examine/count_entry.h"
 #include "examine/scan.h"
 #include "examine/scan_paths.h"
+#include "tests/test_bytes.h"
 
 namespace {
 
@@ -19,16 +21,27 @@ using Finder = std::size_t (*)(const unsigned char*, std::size_t, const unsigned
 struct SearchPath {
     const char* name;
     Finder find;
-    bool needsMinimum;  // patternLength >= 1 and patternLength + 2 <= length
+    bool countEntryOnly;  // kCountEntryPattern only, in at least kCountEntryPatternLength + 2 bytes
 };
 
-// The searches this CPU can run. FindCountEntry is whichever of them it picks.
+// The block searches, called as the others are; they are only given the count entry.
+template <std::size_t (*search)(const unsigned char*, std::size_t)>
+std::size_t CountEntryOnly(const unsigned char* data, std::size_t length, const unsigned char*, std::size_t) {
+    return search(data, length);
+}
+
+// The searches this processor can run, each called directly whatever
+// FindCountEntry would pick here.
 std::vector<SearchPath> AvailablePaths() {
     std::vector<SearchPath> paths = {{"FindCountEntry", FindCountEntry, false},
                                      {"portable", FindCountEntryPortable, false}};
 #if PELQUARO_SCAN_X86
-    if (__builtin_cpu_supports("sse2")) paths.push_back({"sse2", FindCountEntrySse2, true});
-    if (__builtin_cpu_supports("avx2")) paths.push_back({"avx2", FindCountEntryAvx2, true});
+    const X86Features& features = ProcessorFeatures();
+    if (features.sse2) paths.push_back({"sse2", CountEntryOnly<FindCountEntrySse2>, true});
+    if (features.avx2) paths.push_back({"avx2", CountEntryOnly<FindCountEntryAvx2>, true});
+#if PELQUARO_SCAN_AVX512
+    if (features.avx512) paths.push_back({"avx512", CountEntryOnly<FindCountEntryAvx512>, true});
+#endif
 #endif
     return paths;
 }
@@ -36,6 +49,10 @@ std::vector<SearchPath> AvailablePaths() {
 const std::vector<SearchPath>& Paths() {
     static const std::vector<SearchPath> paths = AvailablePaths();
     return paths;
+}
+
+bool IsCountEntry(const unsigned char* pattern, std::size_t patternLength) {
+    return patternLength == kCountEntryPatternLength && std::memcmp(pattern, kCountEntryPattern, patternLength) == 0;
 }
 
 std::string Describe(std::size_t offset) { return offset == kNoMatch ? "none" : std::to_string(offset); }
@@ -53,7 +70,7 @@ std::string Describe(std::size_t offset) { return offset == kNoMatch ? "none" : 
     const std::size_t expected = FindCountEntryReference(data, length, pattern, patternLength);
     if (found != nullptr) *found = expected;
     for (const SearchPath& path : Paths()) {
-        if (path.needsMinimum && (patternLength == 0 || patternLength + 2 > length)) continue;
+        if (path.countEntryOnly && (!IsCountEntry(pattern, patternLength) || patternLength + 2 > length)) continue;
         const std::size_t got = path.find(data, length, pattern, patternLength);
         if (got != expected) {
             return ::testing::AssertionFailure() << path.name << " found " << Describe(got) << ", reference "
@@ -66,8 +83,6 @@ std::string Describe(std::size_t offset) { return offset == kNoMatch ? "none" : 
 
 const unsigned char* Bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
-std::string CountEntryBytes() { return std::string(reinterpret_cast<const char*>(kCountEntryBytes), 10) + "\x12\x34"; }
-
 // The entry with its last pattern byte wrong: passes every cheap first test.
 const std::string kNearMiss("\x00\xA7\x00\x04\x00\x00\x00\x01\x00\x55", 10);
 
@@ -78,20 +93,33 @@ std::string Repeated(const std::string& unit, std::size_t length) {
     return text;
 }
 
+// Every length up to 200, which takes each search from its first block
+// (for the AVX-512 one, the unaligned block before a 64-byte boundary) through
+// its whole blocks to its tail; then a few longer ones, with more whole blocks.
+std::vector<std::size_t> LengthsAcrossBlockEnds() {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 200; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {255, 256, 257, 300, 523});
+    return lengths;
+}
+
 TEST(ScanDifferential, EntryAtEveryOffsetAlignmentAndLength) {
+    const std::vector<std::size_t> lengths = LengthsAcrossBlockEnds();
+    const std::size_t longest = lengths.back();
     const struct {
         const char* name;
         std::string filler;
     } fillers[] = {
-        {"near misses in the last byte", Repeated(kNearMiss, 256)},
-        {"near misses in the count field", Repeated(std::string("\x00\xA7\x00\x04\x00\x00\x00\x02\x00\x00", 10), 256)},
-        {"zeros", std::string(256, '\0')},
+        {"near misses in the last byte", Repeated(kNearMiss, longest)},
+        {"near misses in the count field",
+         Repeated(std::string("\x00\xA7\x00\x04\x00\x00\x00\x02\x00\x00", 10), longest)},
+        {"zeros", std::string(longest, '\0')},
     };
-    const std::string entry = CountEntryBytes();
-    std::string backing(64 + 256, '\0');
+    const std::string entry = CountEntry(0x1234);
+    std::string backing(64 + longest, '\0');
     for (const auto& filler : fillers) {
-        // Lengths across two 64-offset blocks; every start alignment of a cache line.
-        for (std::size_t length = 0; length <= 150; ++length) {
+        for (const std::size_t length : lengths) {
+            // Every start alignment of a cache line.
             for (std::size_t start = 0; start < 64; ++start) {
                 // kNoMatch: no entry planted; otherwise its offset.
                 for (std::size_t at = 0; at <= length; ++at) {
@@ -101,7 +129,7 @@ TEST(ScanDifferential, EntryAtEveryOffsetAlignmentAndLength) {
                                                  std::min(entry.size(), length - at));
                     const unsigned char* data = Bytes(backing) + start;
                     std::size_t found = kNoMatch;
-                    ASSERT_TRUE(AllAgree(data, length, kCountEntryBytes, 10, &found))
+                    ASSERT_TRUE(AllAgree(data, length, kCountEntryPattern, kCountEntryPatternLength, &found))
                         << filler.name << ", start " << start << ", entry at " << at;
                     // The fillers hold no entry, but a planted one can complete
                     // a near miss just before it: then that one comes first.
@@ -130,7 +158,7 @@ std::string RandomBuffer(std::mt19937& random, std::size_t length) {
 
 TEST(ScanDifferential, RandomBuffersWithPlantedEntriesAndNearMisses) {
     std::mt19937 random(20261215);
-    const std::string entry = CountEntryBytes();
+    const std::string entry = CountEntry(0x1234);
     std::size_t matches = 0;
     for (int round = 0; round < 3000; ++round) {
         const std::size_t length = std::uniform_int_distribution<std::size_t>(0, round < 2500 ? 300 : 5000)(random);
@@ -146,7 +174,8 @@ TEST(ScanDifferential, RandomBuffersWithPlantedEntriesAndNearMisses) {
             backing.replace(start + at, fits, planted, 0, fits);
         }
         std::size_t found = kNoMatch;
-        ASSERT_TRUE(AllAgree(Bytes(backing) + start, length, kCountEntryBytes, 10, &found)) << "round " << round;
+        ASSERT_TRUE(AllAgree(Bytes(backing) + start, length, kCountEntryPattern, kCountEntryPatternLength, &found))
+            << "round " << round;
         if (found != kNoMatch) ++matches;
     }
     // The rounds must exercise both outcomes to mean anything.

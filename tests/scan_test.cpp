@@ -9,12 +9,7 @@
 
 namespace {
 
-std::string Entry(unsigned char high, unsigned char low) {
-    std::string entry(reinterpret_cast<const char*>(kCountEntryPattern), kCountEntryPatternLength);
-    entry.push_back(static_cast<char>(high));
-    entry.push_back(static_cast<char>(low));
-    return entry;
-}
+std::string Entry(unsigned char high, unsigned char low) { return CountEntry(high * 256u + low); }
 
 std::string Filler(std::size_t n) { return std::string(n, '\x55'); }
 
@@ -25,7 +20,7 @@ struct ScanCase {
 };
 
 std::vector<ScanCase> ScanCases() {
-    const std::string pattern(reinterpret_cast<const char*>(kCountEntryPattern), 10);
+    const std::string pattern = CountEntry(0).substr(0, 10);
     return {
         {"empty buffer", "", ""},
         {"no occurrence", Filler(1000), ""},
@@ -64,8 +59,8 @@ TEST(ScanForCount, WritesTheFirstCompleteEntry) {
 TEST(FindCountEntry, AgreesWithTheReferenceOnEveryCase) {
     for (const ScanCase& c : ScanCases()) {
         const auto* data = reinterpret_cast<const unsigned char*>(c.buffer.data());
-        EXPECT_EQ(FindCountEntry(data, c.buffer.size(), kCountEntryPattern, 10),
-                  FindCountEntryReference(data, c.buffer.size(), kCountEntryPattern, 10))
+        EXPECT_EQ(FindCountEntry(data, c.buffer.size(), kCountEntryPattern, kCountEntryPatternLength),
+                  FindCountEntryReference(data, c.buffer.size(), kCountEntryPattern, kCountEntryPatternLength))
             << c.name;
     }
 }
@@ -76,8 +71,9 @@ TEST(FindCountEntry, MatchesNearTheEnd) {
         const std::string buffer = Filler(40) + Entry(0x00, 0x01).substr(0, 10 + tail);
         const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
         const std::size_t expected = tail == 2 ? 40 : kNoMatch;
-        EXPECT_EQ(FindCountEntry(data, buffer.size(), kCountEntryPattern, 10), expected) << tail;
-        EXPECT_EQ(FindCountEntryReference(data, buffer.size(), kCountEntryPattern, 10), expected) << tail;
+        EXPECT_EQ(FindCountEntry(data, buffer.size(), kCountEntryPattern, kCountEntryPatternLength), expected) << tail;
+        EXPECT_EQ(FindCountEntryReference(data, buffer.size(), kCountEntryPattern, kCountEntryPatternLength), expected)
+            << tail;
     }
 }
 
