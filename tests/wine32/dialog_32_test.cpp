@@ -21,7 +21,7 @@ std::string g_program = PELQUARO_EXE;
 class Dialog32Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = new TempFolder;
+        folder = new TempDir;
         program = new RunningProgram(WindowsPath(g_program), folder->path());
     }
     static void TearDownTestSuite() {
@@ -41,10 +41,10 @@ protected:
         return after.substr(before.size());
     }
 
-    static TempFolder* folder;
+    static TempDir* folder;
     static RunningProgram* program;
 };
-TempFolder* Dialog32Test::folder = nullptr;
+TempDir* Dialog32Test::folder = nullptr;
 RunningProgram* Dialog32Test::program = nullptr;
 
 std::string ClassName(HWND window) {
