@@ -207,6 +207,8 @@ TEST_F(HardeningTest, FileShortenedWhileTheDialogExaminesItKeepsTheOpenedLine) {
         expected += OpenedLine(path) + (shortened ? "" : CountLine(4321));
         if (shortened) {
             EXPECT_EQ(program.Text(program.item(IDC_REPORT)), expected);
+            ::PostMessageA(program.main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            EXPECT_TRUE(program.WaitForExit(5000));  // still answering
             return;
         }
     }
@@ -288,19 +290,24 @@ TEST_F(HardeningTest, TwoCopiesExaminingAtTheSameMomentEachShowTheirOwnFile) {
 }
 
 // An edit box takes 30,000 characters unless told otherwise; the report box
-// takes every report.
+// takes every report. It is filled close to that by hand: reaching it by
+// examinations alone takes a minute under Wine, which lays out the box's whole
+// text on every change.
 TEST_F(HardeningTest, ReportBoxGrowsPast30000Characters) {
     const std::string name = std::string(200, 'n') + ".jpg";
     const std::string path = folder.Write(name, CountFileBytes(65535));
     RunningProgram program(kProgram, folder.path());
     ASSERT_NE(program.main(), nullptr);
     std::string expected;
-    for (int i = 0; expected.size() <= 40000; ++i) {
-        const std::string& typed = i % 2 ? name : path;  // every change examines
+    for (int line = 0; line < 299; ++line) expected += std::string(98, 'r') + "\r\n";  // 29,900 characters
+    ::SendMessageA(program.item(IDC_REPORT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(expected.c_str()));
+    for (const std::string& typed : {path, name}) {  // 282 and 232 characters
         ::SendMessageA(program.item(IDC_PATH), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
         expected += OpenedLine(typed) + CountLine(65535);
     }
-    EXPECT_EQ(program.Text(program.item(IDC_REPORT)), expected);
+    const std::string text = program.Text(program.item(IDC_REPORT));
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);  // (the whole text would flood the output)
 }
 
 }  // namespace
