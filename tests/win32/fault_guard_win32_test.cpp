@@ -119,32 +119,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<GuardCase>& param) { return std::string(param.param.name); });
 
 // A read guarded on one thread does not cover another thread's faults in the same view.
+struct OtherThread {
+    const Reserved* reserved;
+    HANDLE guarding, faulted;
+    bool result;
+};
+
+DWORD WINAPI GuardWhileTheOtherFaults(void* parameter) {
+    OtherThread& other = *static_cast<OtherThread*>(parameter);
+    auto wait = [&] { SignalObjectAndWait(other.guarding, other.faulted, INFINITE, FALSE); };
+    other.result = ReadGuarded(other.reserved->base(), Reserved::kSize, wait);
+    return 0;
+}
+
 TEST(Win32FaultGuard, GuardsOnlyItsOwnThread) {
     const Reserved reserved;
     const CatchingPassedOn catching;
     const ScopedHandle guarding(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     const ScopedHandle faulted(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    struct Shared {
-        const Reserved* reserved;
-        HANDLE guarding, faulted;
-        bool result;
-    } shared{&reserved, guarding.get(), faulted.get(), false};
-    const ScopedHandle thread(CreateThread(
-        nullptr, 0,
-        [](void* parameter) -> DWORD {
-            Shared& s = *static_cast<Shared*>(parameter);
-            auto wait = [&] { SignalObjectAndWait(s.guarding, s.faulted, INFINITE, FALSE); };
-            s.result = ReadGuarded(s.reserved->base(), Reserved::kSize, wait);
-            return 0;
-        },
-        &shared, 0, nullptr));
+    OtherThread other{&reserved, guarding.get(), faulted.get(), false};
+    const ScopedHandle thread(CreateThread(nullptr, 0, GuardWhileTheOtherFaults, &other, 0, nullptr));
     ASSERT_TRUE(thread.valid());
     WaitForSingleObject(guarding.get(), INFINITE);
     (void)*static_cast<const volatile char*>(reserved.base() + 100);
     SetEvent(faulted.get());
     WaitForSingleObject(thread.get(), INFINITE);
     EXPECT_EQ(g_passedOn.count, 1);
-    EXPECT_TRUE(shared.result);
+    EXPECT_TRUE(other.result);
 }
 
 }  // namespace
