@@ -1,7 +1,8 @@
 // Reading a mapped file can fault: when another program shortens the file
 // while it is mapped, the pages past its new end no longer exist and a read
-// of them raises SIGBUS (POSIX) instead of returning bytes. A guarded read
-// ends early on such a fault instead of ending the process.
+// of them raises SIGBUS (POSIX) instead of returning bytes; when the medium
+// goes away (a card pulled, a share lost), Windows raises an in-page error.
+// A guarded read ends early on such a fault instead of ending the process.
 #pragma once
 
 #include <cstddef>
