@@ -58,10 +58,15 @@ struct Camera {
     std::string_view model;
 };
 
-std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
+// An ASCII value of the IFD at `ifdOffset`, as stored.
+Span AsciiText(const Tiff& tiff, std::uint64_t ifdOffset, std::uint16_t tag) {
     Entry entry;
-    if (!tiff::FindEntry(tiff.At(tiff.ifd0), tag, &entry) || entry.type != tiff::kTypeAscii) return {};
-    const Span text = tiff::EntryData(entry, tiff.little, tiff.Base());
+    if (!tiff::FindEntry(tiff.At(ifdOffset), tag, &entry) || entry.type != tiff::kTypeAscii) return Span();
+    return tiff::EntryData(entry, tiff.little, tiff.Base());
+}
+
+std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
+    const Span text = AsciiText(tiff, tiff.ifd0, tag);
     std::size_t length = 0;
     while (length < text.size && text.data[length] != 0) ++length;
     while (length > 0 && text.data[length - 1] == ' ') --length;
@@ -72,13 +77,6 @@ Camera ReadCamera(const Tiff& tiff) { return Camera{AsciiValue(tiff, kTagMake), 
 
 // ---- The camera's facts: the first value found for each wins.
 
-// An ASCII value of the IFD at `ifdOffset`, up to its first NUL.
-tiff::Span AsciiText(const Tiff& tiff, std::uint64_t ifdOffset, std::uint16_t tag) {
-    Entry entry;
-    if (!tiff::FindEntry(tiff.At(ifdOffset), tag, &entry) || entry.type != tiff::kTypeAscii) return Span();
-    return tiff::EntryData(entry, tiff.little, tiff.Base());
-}
-
 // "YYYY:MM:DD HH:MM:SS", with an optional "+HH:MM" offset, as ISO 8601.
 // Blank or zero dates ("0000:00:00 00:00:00", spaces) are none.
 void SetTaken(Span date, Span offset, CameraFacts* facts) {
@@ -86,7 +84,7 @@ void SetTaken(Span date, Span offset, CameraFacts* facts) {
     const unsigned char* d = date.data;
     for (std::size_t i = 0; i < 19; ++i) {
         const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
-        if (separator ? d[i] != (i < 10 ? ':' : i == 10 ? ' ' : ':') : (d[i] < '0' || d[i] > '9')) return;
+        if (separator ? d[i] != (i == 10 ? ' ' : ':') : (d[i] < '0' || d[i] > '9')) return;
     }
     const auto number = [d](std::size_t at) { return (d[at] - '0') * 10 + (d[at + 1] - '0'); };
     const int month = number(5), day = number(8);
