@@ -35,7 +35,7 @@ std::string JpegWithEntryInImageData(unsigned count) {
 // count.jpg 1234 (no container the structure knows), plain.jpg no entry,
 // empty.jpg length 0, scan.jpg a JPEG with 77 in its image data,
 // sub/b.jpg 2, sub/deeper/c.jpg 3, sub/link -> sub (not followed),
-// "\xFF\n.jpg" 4 (a name that is not UTF-8 and holds a newline).
+// "\xFF\n.jpg" 4 (a name that is not UTF-8 and holds a newline), 快门.jpg 5.
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,6 +49,7 @@ protected:
         dir_.Write("sub/deeper/c.jpg", CountEntry(3));
         ASSERT_TRUE(symlink("../sub", (dir_.path() + "/sub/link").c_str()) == 0);
         dir_.Write("\xFF\n.jpg", CountEntry(4));
+        dir_.Write("\xE5\xBF\xAB\xE9\x97\xA8.jpg", CountEntry(5));  // 快门.jpg
     }
     TempDir dir_;
 };
@@ -70,6 +71,9 @@ TEST_F(CliTest, Cases) {
          2},
         {{"sub"}, "sub  cannot open\n", 2},
         {{"\xFF\n.jpg"}, "\\xFF\\x0A.jpg            4  rule  -\n", 0},
+        // Each of 快门 takes two columns on a terminal.
+        {{"\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count.jpg"},
+         "\xE5\xBF\xAB\xE9\x97\xA8.jpg             5  rule  -\ncount.jpg         1234  rule  -\n", 0},
         {{"--raw", "count.jpg"}, kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 0},
         {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 2},
         {{"--raw", "plain.jpg", "empty.jpg"}, kOpenedLabel + "plain.jpg\r\n", 1},
@@ -90,7 +94,8 @@ TEST_F(CliTest, Cases) {
          JsonLine("./count.jpg", "count", "1234", "rule") + JsonLine("./empty.jpg", "empty", "null", "exif") +
              JsonLine("./plain.jpg", "no-count", "null", "rule") + JsonLine("./scan.jpg", "no-count", "null", "exif") +
              JsonLine("./sub/b.jpg", "count", "2", "rule") + JsonLine("./sub/deeper/c.jpg", "count", "3", "rule") +
-             // Names sort by their bytes: 0xFF comes after every ASCII name.
+             // Names sort by their bytes: 0xE5 and 0xFF come after every ASCII name.
+             JsonLine("./\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count", "5", "rule") +
              "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"" +
              kNoCamera,
          1},
