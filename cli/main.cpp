@@ -43,7 +43,7 @@ ReportStyle StyleOf(const Options& options) {
 // One file's outcome: what is printed and what the exit status needs.
 struct FileResult {
     Examination examination;
-    std::string report;  // the report lines, in the options' style
+    std::string report;  // the report lines, for --raw
 };
 
 // What is done to each file. Runs on the worker threads: it may read
@@ -52,28 +52,43 @@ FileResult ExamineOneFile(const std::string& path, const Options& options) {
     std::ostringstream report;
     FileResult result;
     result.examination = Examine(path.c_str(), options.method, report, StyleOf(options));
-    result.report = report.str();
+    if (options.format == OutputFormat::kRaw) result.report = report.str();
     return result;
 }
 
-// Writes the results on standard output and keeps the exit status. Main
-// thread only.
+// Writes the results on standard output, or sums them up per camera body
+// for --summary, and keeps the exit status. Main thread only.
 class Printer {
 public:
-    Printer(const Options& options, ProgressLine& progress) : options_(options), progress_(progress) {}
+    Printer(const Options& options, ProgressLine& progress)
+        : options_(options), progress_(progress), humanLines_(options.paths) {}
+
+    // What comes before the first record.
+    void Begin() {
+        if (options_.format == OutputFormat::kCsv && !options_.summary) {
+            AppendCsvHeader(&line_);
+            Write();
+        }
+    }
 
     void Record(const std::string& path, const FileResult& result) {
         progress_.BeforeOutput();
-        if (options_.format == OutputFormat::kJson) {
-            line_.clear();
-            AppendJsonLine(&line_, path, result.examination);
-            std::fwrite(line_.data(), 1, line_.size(), stdout);
+        const Examination& examination = result.examination;
+        if (options_.summary) {
+            if (examination.status == ExamineStatus::kCount) summary_.Add(examination.camera, examination.count);
+            else if (examination.status == ExamineStatus::kNoCount) summary_.Add(examination.camera, std::nullopt);
         } else {
-            std::fwrite(result.report.data(), 1, result.report.size(), stdout);
+            switch (options_.format) {
+            case OutputFormat::kRaw: line_ = result.report; break;
+            case OutputFormat::kJson: AppendJsonLine(&line_, path, examination); break;
+            case OutputFormat::kCsv: AppendCsvLine(&line_, path, examination); break;
+            case OutputFormat::kHuman: humanLines_.Append(&line_, path, examination); break;
+            }
+            Write();
         }
         int status = kAllCounted;
-        if (result.examination.status == ExamineStatus::kCannotOpen) status = kFailed;
-        else if (result.examination.status != ExamineStatus::kCount) status = kSomeWithoutCount;
+        if (examination.status == ExamineStatus::kCannotOpen) status = kFailed;
+        else if (examination.status != ExamineStatus::kCount) status = kSomeWithoutCount;
         if (status > exitStatus_) exitStatus_ = status;
         progress_.FileDone();
     }
@@ -84,15 +99,35 @@ public:
         std::ostringstream report;
         WriteCannotOpenLine(report, StyleOf(options_));
         Examination cannotOpen;
-        cannotOpen.method = options_.method;
+        cannotOpen.method = options_.method == CountMethod::kRule ? CountMethod::kRule : CountMethod::kStructured;
         Record(directory, FileResult{cannotOpen, report.str()});
+    }
+
+    // What comes after the last record: the summary.
+    void End() {
+        if (!options_.summary) return;
+        const std::vector<BodySummary> bodies = summary_.Bodies();
+        switch (options_.format) {
+        case OutputFormat::kJson: AppendSummaryJson(&line_, bodies); break;
+        case OutputFormat::kCsv: AppendSummaryCsv(&line_, bodies); break;
+        case OutputFormat::kHuman:
+        case OutputFormat::kRaw: AppendSummaryHuman(&line_, bodies); break;
+        }
+        Write();
     }
 
     int exitStatus() const { return exitStatus_; }
 
 private:
+    void Write() {
+        std::fwrite(line_.data(), 1, line_.size(), stdout);
+        line_.clear();
+    }
+
     const Options& options_;
     ProgressLine& progress_;
+    HumanLines humanLines_;
+    SummaryBuilder summary_;
     std::string line_;
     int exitStatus_ = kAllCounted;
 };
@@ -120,6 +155,7 @@ int Run(const Options& options) {
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     ProgressLine progress;
     Printer printer(options, progress);
+    printer.Begin();
     {
         // The total lets the progress line estimate the time left.
         std::optional<FileCounter> counter;
@@ -136,6 +172,7 @@ int Run(const Options& options) {
         pool.Drain();
     }
     progress.Erase();
+    printer.End();
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "pelquaro: cannot write output: %s\n", std::strerror(errno));
         return kFailed;

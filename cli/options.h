@@ -1,17 +1,21 @@
 // The command line's options.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "examine/count_method.h"
 
-enum class OutputFormat { kHuman, kRaw, kJson };
+enum class OutputFormat { kHuman, kRaw, kJson, kCsv };
 
 struct Options {
     OutputFormat format = OutputFormat::kHuman;
     bool recursive = false;
-    CountMethod method = CountMethod::kRule;  // --exif: kStructured
+    bool summary = false;  // one record per camera body instead of one per file
+    // kBest unless --rule or --exif says otherwise; --raw alone gives kRule,
+    // the dialog's answer.
+    CountMethod method = CountMethod::kBest;
     std::vector<std::string> paths;
 };
 

@@ -1,16 +1,52 @@
-// How one examination's outcome is written on standard output.
+// How examinations are written on standard output: per file (for a person,
+// JSON lines, CSV) and per camera body (--summary).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "examine/examination.h"
+#include "examine/summary.h"
 
 // `path` as a JSON string. Bytes that are not UTF-8 come out as U+FFFD in
 // "path"; the exact bytes are then given in hex in "path_hex".
 void AppendJsonPath(std::string* out, const std::string& path);
 
-// One JSON line: {"path":...,"status":...,"count":...,"method":...}; "method"
-// is how the count was looked for: "rule" or, from the structure, "exif".
+// One JSON line: {"path":...,"status":...,"count":...,"method":...,
+// "mechanical_count":...,"make":...,"model":...,"serial":...,"taken":...};
+// "method" is the reading that gave the answer: "rule" or "exif".
 void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination);
+
+// CSV (RFC 4180: CR LF, fields quoted where they hold a comma, a quote or a
+// line end): the JSON line's fields, in a fixed order, with "path_hex" always
+// a column (empty for a UTF-8 name) and empty fields for null.
+void AppendCsvHeader(std::string* out);
+void AppendCsvLine(std::string* out, const std::string& path, const Examination& examination);
+
+// The one place a path is made fit for a terminal: bytes that are not UTF-8
+// and control characters as \xNN.
+std::string HumanPath(const std::string& path);
+
+// Lines for a person: the path, padded to a width that only grows (from the
+// paths given, then the longest seen), the count or why there is none, the
+// method, the date taken, the camera, and a mechanical count where there is one.
+class HumanLines {
+public:
+    explicit HumanLines(const std::vector<std::string>& paths);
+    void Append(std::string* out, const std::string& path, const Examination& examination);
+
+private:
+    std::size_t pathWidth_ = 0;
+};
+
+// Columns a terminal gives `text` (UTF-8): two for East Asian wide
+// characters, one for any other.
+std::size_t DisplayWidth(const std::string& text);
+
+// --summary: a table for a person, JSON lines or CSV, one record per body.
+void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies);
+void AppendSummaryJson(std::string* out, const std::vector<BodySummary>& bodies);
+void AppendSummaryCsv(std::string* out, const std::vector<BodySummary>& bodies);
 
 const char* StatusName(ExamineStatus status);

@@ -18,14 +18,37 @@ std::optional<std::uint32_t> ReadByRule(const unsigned char* data, std::size_t l
     return CountAfterMatch(data, offset, patternLength);
 }
 
-// Examine with the count read from the mapped bytes by `read(data, length)`.
-// `read` runs under the fault guard, so it must own nothing that needs
-// destroying (fault_guard.h).
+// What a read of the mapped bytes finds.
+struct Finding {
+    CountMethod method = CountMethod::kRule;  // the reading that gave the answer
+    ShutterCounts counts;
+    CameraFacts camera;
+};
+
+Finding FindByRule(const unsigned char* data, std::size_t length) {
+    Finding finding;
+    finding.counts.count = ReadByRule(data, length, kCountEntryPattern, kCountEntryPatternLength);
+    return finding;
+}
+
+Finding FindInStructure(const unsigned char* data, std::size_t length, bool ruleOutsideContainers) {
+    const StructuredReading reading = ReadStructure(data, length);
+    if (!reading.knownContainer && ruleOutsideContainers) return FindByRule(data, length);
+    Finding finding;
+    finding.method = CountMethod::kStructured;
+    finding.counts = reading.counts;
+    finding.camera = reading.camera;
+    return finding;
+}
+
+// Examine with what `read(data, length)` finds in the mapped bytes. `read`
+// runs under the fault guard, so it must own nothing that needs destroying
+// (fault_guard.h).
 template <typename Read>
 Examination ExamineBy(const char* path, CountMethod method, const Read& read, std::ostream& report,
                       ReportStyle style) {
     Examination result;
-    result.method = method;
+    result.method = method == CountMethod::kBest ? CountMethod::kStructured : method;
     MappedFile file;
     switch (file.Open(path)) {
     case OpenStatus::kCannotOpen:
@@ -41,15 +64,22 @@ Examination ExamineBy(const char* path, CountMethod method, const Read& read, st
     WriteOpenedLine(report, path, style);
     // Another program may shorten the file while it is mapped: the bytes gone
     // fault when read, and hold no count.
-    std::optional<std::uint32_t> count;
-    auto guarded = [&] { count = read(file.data(), file.size()); };
-    if (!ReadGuarded(file.data(), file.size(), guarded) || !count) {
+    Finding finding;
+    auto guarded = [&] { finding = read(file.data(), file.size()); };
+    if (!ReadGuarded(file.data(), file.size(), guarded)) {
+        result.status = ExamineStatus::kNoCount;
+        return result;
+    }
+    result.method = finding.method;
+    result.mechanical = finding.counts.mechanical;
+    result.camera = finding.camera;
+    if (!finding.counts.count) {
         result.status = ExamineStatus::kNoCount;
         return result;
     }
     result.status = ExamineStatus::kCount;
-    result.count = *count;
-    WriteCountLine(report, result.count, style, method);
+    result.count = *finding.counts.count;
+    WriteCountLine(report, result.count, style, result.method);
     return result;
 }
 
@@ -58,14 +88,17 @@ Examination ExamineBy(const char* path, CountMethod method, const Read& read, st
 Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style) {
     switch (method) {
     case CountMethod::kStructured:
-        return ExamineBy(path, method, ReadStructuredCount, report, style);
+    case CountMethod::kBest: {
+        const bool ruleOutsideContainers = method == CountMethod::kBest;
+        const auto inStructure = [ruleOutsideContainers](const unsigned char* data, std::size_t length) {
+            return FindInStructure(data, length, ruleOutsideContainers);
+        };
+        return ExamineBy(path, method, inStructure, report, style);
+    }
     case CountMethod::kRule:
         break;
     }
-    const auto byRule = [](const unsigned char* data, std::size_t length) {
-        return ReadByRule(data, length, kCountEntryPattern, kCountEntryPatternLength);
-    };
-    return ExamineBy(path, CountMethod::kRule, byRule, report, style);
+    return ExamineBy(path, CountMethod::kRule, FindByRule, report, style);
 }
 
 bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigned char* pattern,
@@ -77,7 +110,9 @@ bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigne
 
 bool ExamineFile(const char* path, const unsigned char* pattern, std::uint32_t patternLength, std::ostream& report) {
     const auto byPattern = [pattern, patternLength](const unsigned char* data, std::size_t length) {
-        return ReadByRule(data, length, pattern, patternLength);
+        Finding finding;
+        finding.counts.count = ReadByRule(data, length, pattern, patternLength);
+        return finding;
     };
     const ExamineStatus status = ExamineBy(path, CountMethod::kRule, byPattern, report, ReportStyle::kDialog).status;
     return status == ExamineStatus::kCount || status == ExamineStatus::kNoCount;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 
 #include "examine/count_method.h"
+#include "examine/exif.h"
 #include "examine/report.h"
 
 enum class ExamineStatus {
@@ -18,10 +20,17 @@ enum class ExamineStatus {
 struct Examination {
     ExamineStatus status = ExamineStatus::kCannotOpen;
     std::uint32_t count = 0;                  // valid when status == kCount
-    CountMethod method = CountMethod::kRule;  // how the count was looked for
+    std::optional<std::uint32_t> mechanical;  // the mechanical shutter's own count, where the structure keeps one
+    // How the count was looked for: kRule or kStructured, never kBest (for a
+    // file that was not read, kBest gives kStructured, the reading it tries first).
+    CountMethod method = CountMethod::kRule;
+    CameraFacts camera;  // from the structure, whatever the method
 };
 
 // Opens and maps `path`, looks for its count by `method`, and writes the
 // opened-file line and the count line of whatever is found, or the
-// cannot-open line, to `report` in `style` (report.h).
+// cannot-open line, to `report` in `style` (report.h). kBest reads the
+// structure and turns to the byte rule only when the file is in no
+// container the structure reader knows: in a known one, a match of the rule
+// in image data or in a damaged file's loose bytes is not a count.
 Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style);

@@ -22,6 +22,10 @@ constexpr std::uint16_t kTagExifIfd = 0x8769;
 constexpr std::uint16_t kTagMakerNote = 0x927C;
 constexpr std::uint16_t kTagDngPrivateData = 0xC634;
 constexpr std::uint16_t kTagCount = 0x00A7;
+constexpr std::uint16_t kTagDateTimeOriginal = 0x9003;
+constexpr std::uint16_t kTagOffsetTimeOriginal = 0x9011;
+constexpr std::uint16_t kTagBodySerialNumber = 0xA431;
+constexpr std::uint16_t kTagNamedNoteSerial = 0x001D;
 
 struct Tiff {
     Span bytes;  // offsets in the IFDs count from bytes.data
@@ -54,10 +58,15 @@ struct Camera {
     std::string_view model;
 };
 
-std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
+// An ASCII value of the IFD at `ifdOffset`, as stored.
+Span AsciiText(const Tiff& tiff, std::uint64_t ifdOffset, std::uint16_t tag) {
     Entry entry;
-    if (!tiff::FindEntry(tiff.At(tiff.ifd0), tag, &entry) || entry.type != tiff::kTypeAscii) return {};
-    const Span text = tiff::EntryData(entry, tiff.little, tiff.Base());
+    if (!tiff::FindEntry(tiff.At(ifdOffset), tag, &entry) || entry.type != tiff::kTypeAscii) return Span();
+    return tiff::EntryData(entry, tiff.little, tiff.Base());
+}
+
+std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
+    const Span text = AsciiText(tiff, tiff.ifd0, tag);
     std::size_t length = 0;
     while (length < text.size && text.data[length] != 0) ++length;
     while (length > 0 && text.data[length - 1] == ' ') --length;
@@ -66,10 +75,45 @@ std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
 
 Camera ReadCamera(const Tiff& tiff) { return Camera{AsciiValue(tiff, kTagMake), AsciiValue(tiff, kTagModel)}; }
 
+// ---- The camera's facts: the first value found for each wins.
+
+// "YYYY:MM:DD HH:MM:SS", with an optional "+HH:MM" offset, as ISO 8601.
+// Blank or zero dates ("0000:00:00 00:00:00", spaces) are none.
+void SetTaken(Span date, Span offset, CameraFacts* facts) {
+    if (facts->taken[0] != 0 || !date.Has(0, 19)) return;
+    const unsigned char* d = date.data;
+    for (std::size_t i = 0; i < 19; ++i) {
+        const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        if (separator ? d[i] != (i == 10 ? ' ' : ':') : (d[i] < '0' || d[i] > '9')) return;
+    }
+    const auto number = [d](std::size_t at) { return (d[at] - '0') * 10 + (d[at + 1] - '0'); };
+    const int month = number(5), day = number(8);
+    if (number(0) == 0 && number(2) == 0) return;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || number(11) > 23 || number(14) > 59 || number(17) > 60)
+        return;
+    char* out = facts->taken;
+    std::memcpy(out, d, 19);
+    out[4] = out[7] = '-';
+    out[10] = 'T';
+    const unsigned char* o = offset.data;
+    if (offset.Has(0, 6) && (o[0] == '+' || o[0] == '-') && o[3] == ':') {
+        bool digits = true;
+        for (const std::size_t i : {1, 2, 4, 5}) digits = digits && o[i] >= '0' && o[i] <= '9';
+        if (digits && (o[1] - '0') * 10 + (o[2] - '0') <= 14 && (o[4] - '0') * 10 + (o[5] - '0') <= 59)
+            std::memcpy(out + 19, o, 6);
+    }
+}
+
+// The Exif IFD's body serial number and date taken.
+void ReadExifFacts(const Tiff& tiff, std::uint64_t exifIfd, CameraFacts* facts) {
+    SetFactText(facts->serial, AsciiText(tiff, exifIfd, kTagBodySerialNumber));
+    SetTaken(AsciiText(tiff, exifIfd, kTagDateTimeOriginal), AsciiText(tiff, exifIfd, kTagOffsetTimeOriginal), facts);
+}
+
 // A maker note that carries the count under 0x00A7: a five-letter maker
 // name, NUL, four version bytes, then a TIFF of its own whose offsets count
 // from its header.
-std::optional<std::uint32_t> CountFromNamedTiffNote(Span note) {
+std::optional<std::uint32_t> CountFromNamedTiffNote(Span note, CameraFacts* facts) {
     constexpr std::size_t kPrefix = 10;
     if (!note.Has(0, kPrefix)) return std::nullopt;
     for (std::size_t i = 0; i < 5; ++i) {
@@ -79,6 +123,7 @@ std::optional<std::uint32_t> CountFromNamedTiffNote(Span note) {
     if (note.data[5] != 0) return std::nullopt;
     Tiff tiff;
     if (!ParseTiffHeader(note.From(kPrefix), false, &tiff)) return std::nullopt;
+    SetFactText(facts->serial, AsciiText(tiff, tiff.ifd0, kTagNamedNoteSerial));
     Entry entry;
     if (!tiff::FindEntry(tiff.At(tiff.ifd0), kTagCount, &entry)) return std::nullopt;
     if (entry.type != tiff::kTypeLong || entry.count != 1) return std::nullopt;
@@ -86,8 +131,10 @@ std::optional<std::uint32_t> CountFromNamedTiffNote(Span note) {
 }
 
 // Each reader answers only for notes of its own family.
-ShutterCounts CountsFromNote(const MakerNote& note) {
-    if (const auto count = CountFromNamedTiffNote(note.note)) return ShutterCounts{count, std::nullopt};
+ShutterCounts CountsFromNote(const MakerNote& note, CameraFacts* facts) {
+    if (const auto count = CountFromNamedTiffNote(note.note, facts)) return ShutterCounts{count, std::nullopt};
+    ReadCanonSerial(note, facts->serial);
+    ReadPentaxSerial(note, facts->serial);
     for (ShutterCounts (*read)(const MakerNote&) : {ReadPentaxNote, ReadSonyNote, ReadCanonNote}) {
         const ShutterCounts counts = read(note);
         if (counts.Any()) return counts;
@@ -96,14 +143,15 @@ ShutterCounts CountsFromNote(const MakerNote& note) {
 }
 
 // The maker note is bounded by its own byte count, which must lie inside.
-ShutterCounts CountsFromExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const Camera& camera) {
+ShutterCounts CountsFromExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const Camera& camera, CameraFacts* facts) {
+    ReadExifFacts(tiff, exifIfd, facts);
     Entry entry;
     if (!tiff::FindEntry(tiff.At(exifIfd), kTagMakerNote, &entry)) return ShutterCounts();
     if (entry.type != tiff::kTypeUndefined && entry.type != tiff::kTypeByte) return ShutterCounts();
     if (entry.count <= 4) return ShutterCounts();  // too short to hold a header, and stored inline
     const Span note = tiff.bytes.Slice(Get32(entry.value, tiff.little), entry.count);
     if (note.data == nullptr) return ShutterCounts();
-    return CountsFromNote(MakerNote{note, tiff.little, tiff.Base(), camera.make, camera.model});
+    return CountsFromNote(MakerNote{note, tiff.little, tiff.Base(), camera.make, camera.model}, facts);
 }
 
 // DNG keeps the maker note of the raw file it was made from in IFD0's
@@ -111,47 +159,52 @@ ShutterCounts CountsFromExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const C
 // note's byte order ("II"/"MM"), its offset in the original file (to which
 // the offsets inside it still count) and the note. Cameras that write DNG
 // themselves may put their own note there instead ("PENTAX \0" ...).
-ShutterCounts CountsFromDngPrivateData(const Tiff& tiff, const Camera& camera) {
+ShutterCounts CountsFromDngPrivateData(const Tiff& tiff, const Camera& camera, CameraFacts* facts) {
     Entry entry;
     if (!tiff::FindEntry(tiff.At(tiff.ifd0), kTagDngPrivateData, &entry)) return ShutterCounts();
     if (entry.type != tiff::kTypeByte && entry.type != tiff::kTypeUndefined) return ShutterCounts();
     const Span data = tiff::EntryData(entry, tiff.little, tiff.Base());
-    if (!data.Holds(0, "Adobe\0MakN", 10))
-        return ReadPentaxNote(MakerNote{data, tiff.little, tiff::OffsetBase{data, 0}, camera.make, camera.model});
+    if (!data.Holds(0, "Adobe\0MakN", 10)) {
+        const MakerNote note{data, tiff.little, tiff::OffsetBase{data, 0}, camera.make, camera.model};
+        ReadPentaxSerial(note, facts->serial);
+        return ReadPentaxNote(note);
+    }
     if (!data.Has(10, 4)) return ShutterCounts();
     const Span block = data.Slice(14, Get32(data.data + 10, false));
     if (!block.Has(0, 6) || !(block.Holds(0, "II", 2) || block.Holds(0, "MM", 2))) return ShutterCounts();
     const Span note = block.From(6);
     const tiff::OffsetBase base{note, Get32(block.data + 2, false)};
-    return CountsFromNote(MakerNote{note, block.Holds(0, "II", 2), base, camera.make, camera.model});
+    return CountsFromNote(MakerNote{note, block.Holds(0, "II", 2), base, camera.make, camera.model}, facts);
 }
 
 // IFD0 -> Exif IFD -> maker note (or IFD0 -> DNG private data): a fixed road
 // of a few hops, so a directory that points back at itself cannot make the
 // walk go round.
-ShutterCounts CountsFromTiff(Span bytes, bool allowRawMagic) {
+ShutterCounts CountsFromTiff(Span bytes, bool allowRawMagic, CameraFacts* facts) {
     Tiff tiff;
     if (!ParseTiffHeader(bytes, allowRawMagic, &tiff)) return ShutterCounts();
     const Camera camera = ReadCamera(tiff);
+    SetFactText(facts->make, AsciiText(tiff, tiff.ifd0, kTagMake));
+    SetFactText(facts->model, AsciiText(tiff, tiff.ifd0, kTagModel));
     Entry entry;
     if (tiff::FindEntry(tiff.At(tiff.ifd0), kTagExifIfd, &entry) &&
         (entry.type == tiff::kTypeLong || entry.type == tiff::kTypeIfd) && entry.count == 1) {
-        const ShutterCounts counts = CountsFromExifIfd(tiff, Get32(entry.value, tiff.little), camera);
+        const ShutterCounts counts = CountsFromExifIfd(tiff, Get32(entry.value, tiff.little), camera, facts);
         if (counts.Any()) return counts;
     }
-    return CountsFromDngPrivateData(tiff, camera);
+    return CountsFromDngPrivateData(tiff, camera, facts);
 }
 
 // Exif blocks in WebP and JPEG 2000 are a TIFF, sometimes behind the JPEG
 // segment's "Exif\0\0" identifier.
-ShutterCounts CountsFromExifBlock(Span block) {
+ShutterCounts CountsFromExifBlock(Span block, CameraFacts* facts) {
     if (block.Holds(0, "Exif\0\0", 6)) block = block.From(6);
-    return CountsFromTiff(block, false);
+    return CountsFromTiff(block, false, facts);
 }
 
 // ---- JPEG and .exv: marker segments up to the start of the image data
 
-ShutterCounts CountsFromJpegSegments(Span file, std::size_t offset) {
+ShutterCounts CountsFromJpegSegments(Span file, std::size_t offset, CameraFacts* facts) {
     while (file.Has(offset, 2)) {
         if (file.data[offset] != 0xFF) return ShutterCounts();  // lost the segment chain: damaged
         const unsigned char marker = file.data[offset + 1];
@@ -170,7 +223,7 @@ ShutterCounts CountsFromJpegSegments(Span file, std::size_t offset) {
         const Span body = file.Slice(offset + 4, segmentLength - 2);
         if (body.data == nullptr) return ShutterCounts();
         if (marker == 0xE1 && body.Holds(0, "Exif\0\0", 6)) {
-            const ShutterCounts counts = CountsFromTiff(body.From(6), false);
+            const ShutterCounts counts = CountsFromTiff(body.From(6), false, facts);
             if (counts.Any()) return counts;
         }
         offset += 2 + segmentLength;
@@ -180,7 +233,7 @@ ShutterCounts CountsFromJpegSegments(Span file, std::size_t offset) {
 
 // ---- WebP: RIFF chunks
 
-ShutterCounts CountsFromWebp(Span file) {
+ShutterCounts CountsFromWebp(Span file, CameraFacts* facts) {
     const std::uint64_t riffEnd = std::uint64_t{Get32(file.data + 4, true)} + 8;
     const Span riff = riffEnd < file.size ? file.Slice(0, riffEnd) : file;
     std::uint64_t offset = 12;
@@ -188,7 +241,7 @@ ShutterCounts CountsFromWebp(Span file) {
         const std::uint32_t chunkSize = Get32(riff.data + offset + 4, true);
         if (riff.Holds(offset, "EXIF", 4)) {
             const Span chunk = riff.Slice(offset + 8, chunkSize);
-            return chunk.data == nullptr ? ShutterCounts() : CountsFromExifBlock(chunk);
+            return chunk.data == nullptr ? ShutterCounts() : CountsFromExifBlock(chunk, facts);
         }
         offset += 8 + std::uint64_t{chunkSize} + (chunkSize & 1);
     }
@@ -324,7 +377,7 @@ Span LocateItem(Span file, Span iloc, Span idat, std::uint32_t itemId) {
 
 // HEIF's Exif item: a 4-byte offset to the TIFF header, counted from the end
 // of those 4 bytes, then the Exif block.
-ShutterCounts CountsFromHeifMeta(Span file, Span meta) {
+ShutterCounts CountsFromHeifMeta(Span file, Span meta, CameraFacts* facts) {
     const Span children = meta.From(4);  // full box: version and flags
     Span iinf, iloc, idat;
     if (!FindChildBox(children, "iinf", &iinf) || !FindChildBox(children, "iloc", &iloc)) return ShutterCounts();
@@ -333,7 +386,7 @@ ShutterCounts CountsFromHeifMeta(Span file, Span meta) {
     if (!FindExifItem(iinf, &itemId)) return ShutterCounts();
     const Span item = LocateItem(file, iloc, idat, itemId);
     if (!item.Has(0, 4)) return ShutterCounts();
-    return CountsFromTiff(item.From(std::uint64_t{4} + Get32(item.data, false)), false);
+    return CountsFromTiff(item.From(std::uint64_t{4} + Get32(item.data, false)), false, facts);
 }
 
 // CR3 keeps its TIFF blocks in a uuid box inside moov: CMT1 holds IFD0, CMT2
@@ -341,7 +394,7 @@ ShutterCounts CountsFromHeifMeta(Span file, Span meta) {
 const unsigned char kCr3MetadataUuid[16] = {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0,
                                             0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48};
 
-ShutterCounts CountsFromCr3Moov(Span moov) {
+ShutterCounts CountsFromCr3Moov(Span moov, CameraFacts* facts) {
     std::uint64_t offset = 0;
     Box box;
     while (NextBox(moov, &offset, &box)) {
@@ -352,13 +405,13 @@ ShutterCounts CountsFromCr3Moov(Span moov) {
         Tiff ifd0;
         Camera camera;
         if (FindChildBox(children, "CMT1", &block) && ParseTiffHeader(block, false, &ifd0)) {
-            const ShutterCounts counts = CountsFromTiff(block, false);
+            const ShutterCounts counts = CountsFromTiff(block, false, facts);
             if (counts.Any()) return counts;
             camera = ReadCamera(ifd0);
         }
         Tiff tiff;
         if (FindChildBox(children, "CMT2", &block) && ParseTiffHeader(block, false, &tiff))
-            return CountsFromExifIfd(tiff, tiff.ifd0, camera);
+            return CountsFromExifIfd(tiff, tiff.ifd0, camera, facts);
         return ShutterCounts();
     }
     return ShutterCounts();
@@ -367,20 +420,20 @@ ShutterCounts CountsFromCr3Moov(Span moov) {
 // JPEG 2000 carries Exif in a uuid box with this ID, or in an 'Exif' box.
 const char kJp2ExifUuid[] = "JpgTiffExif->JP2";
 
-ShutterCounts CountsFromBoxes(Span file) {
+ShutterCounts CountsFromBoxes(Span file, CameraFacts* facts) {
     std::uint64_t offset = 0;
     Box box;
     while (NextBox(file, &offset, &box)) {
         ShutterCounts counts;
-        if (IsType(box, "meta")) counts = CountsFromHeifMeta(file, box.content);
-        else if (IsType(box, "moov")) counts = CountsFromCr3Moov(box.content);
+        if (IsType(box, "meta")) counts = CountsFromHeifMeta(file, box.content, facts);
+        else if (IsType(box, "moov")) counts = CountsFromCr3Moov(box.content, facts);
         else if (IsType(box, "uuid") && box.content.Holds(0, kJp2ExifUuid, 16))
-            counts = CountsFromExifBlock(box.content.From(16));
+            counts = CountsFromExifBlock(box.content.From(16), facts);
         else if (IsType(box, "Exif")) {
             // A bare TIFF, or (as in JPEG XL) a 4-byte offset to its header first.
-            counts = CountsFromExifBlock(box.content);
+            counts = CountsFromExifBlock(box.content, facts);
             if (!counts.Any() && box.content.Has(0, 4))
-                counts = CountsFromTiff(box.content.From(std::uint64_t{4} + Get32(box.content.data, false)), false);
+                counts = CountsFromTiff(box.content.From(std::uint64_t{4} + Get32(box.content.data, false)), false, facts);
         }
         if (counts.Any()) return counts;
     }
@@ -390,17 +443,26 @@ ShutterCounts CountsFromBoxes(Span file) {
 }  // namespace
 
 std::optional<std::uint32_t> ReadCountFromTiff(const unsigned char* data, std::size_t length) {
-    return CountsFromTiff(Span{data, length}, false).count;
+    CameraFacts facts;
+    return CountsFromTiff(Span{data, length}, false, &facts).count;
+}
+
+StructuredReading ReadStructure(const unsigned char* data, std::size_t length) {
+    const Span file{data, length};
+    StructuredReading reading;
+    reading.knownContainer = true;
+    CameraFacts* facts = &reading.camera;
+    if (file.Holds(0, "\xFF\xD8", 2)) reading.counts = CountsFromJpegSegments(file, 2, facts);
+    else if (file.Holds(0, "\xFF\x01" "Exiv2", 7)) reading.counts = CountsFromJpegSegments(file, 7, facts);  // .exv
+    else if (Tiff tiff; ParseTiffHeader(file, true, &tiff)) reading.counts = CountsFromTiff(file, true, facts);
+    else if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) reading.counts = CountsFromWebp(file, facts);
+    else if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) reading.counts = CountsFromBoxes(file, facts);
+    else reading.knownContainer = false;
+    return reading;
 }
 
 ShutterCounts ReadStructuredCounts(const unsigned char* data, std::size_t length) {
-    const Span file{data, length};
-    if (file.Holds(0, "\xFF\xD8", 2)) return CountsFromJpegSegments(file, 2);
-    if (file.Holds(0, "\xFF\x01" "Exiv2", 7)) return CountsFromJpegSegments(file, 7);  // .exv
-    if (file.Holds(0, "II", 2) || file.Holds(0, "MM", 2)) return CountsFromTiff(file, true);
-    if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) return CountsFromWebp(file);
-    if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) return CountsFromBoxes(file);
-    return ShutterCounts();
+    return ReadStructure(data, length).counts;
 }
 
 std::optional<std::uint32_t> ReadStructuredCount(const unsigned char* data, std::size_t length) {

@@ -25,6 +25,26 @@ struct ShutterCounts {
     bool operator!=(const ShutterCounts& other) const { return !(*this == other); }
 };
 
+// What the structure says about the camera, as NUL-terminated printable
+// ASCII; empty when the file does not say (or says it in other bytes). Fixed
+// arrays, so a reading owns nothing to free (a read of a mapped file may be
+// left by a jump, fault_guard.h).
+struct CameraFacts {
+    char make[64] = {};    // IFD0 0x010F, spaces trimmed
+    char model[64] = {};   // IFD0 0x0110
+    char serial[64] = {};  // Exif 0xA431, else the maker note's own serial number
+    char taken[32] = {};   // Exif 0x9003 (and 0x9011) in ISO 8601: 2021-03-04T10:11:12+01:00
+};
+
+// Everything one structured reading finds.
+struct StructuredReading {
+    bool knownContainer = false;  // the file begins as a container the reader walks
+    ShutterCounts counts;
+    CameraFacts camera;
+};
+
+StructuredReading ReadStructure(const unsigned char* data, std::size_t length);
+
 // Any file whose container is known: JPEG, the .exv metadata file, TIFF and
 // TIFF-structured raw files, WebP, ISOBMFF (HEIF/HEIC/AVIF items, CR3) and
 // JPEG 2000. Touches only the bytes the structure leads to.

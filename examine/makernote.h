@@ -7,6 +7,7 @@
 // Internal to examine/ (and its tests).
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 #include "examine/exif.h"
@@ -32,3 +33,25 @@ ShutterCounts ReadPentaxNote(const MakerNote& note);
 // Sony: "SONY DSC \0\0\0" (or none) before the IFD. The count lies in the
 // enciphered block 0x9050, at a place that depends on the model.
 ShutterCounts ReadSonyNote(const MakerNote& note);
+
+// Sets `fact` to `text` (up to its first NUL, spaces trimmed, cut to fit)
+// unless it is set already. Text with bytes that are not printable ASCII is
+// damage or padding, not a name: it is left unset.
+template <std::size_t N>
+void SetFactText(char (&fact)[N], tiff::Span text) {
+    if (fact[0] != 0 || text.data == nullptr) return;
+    std::size_t begin = 0, end = 0;
+    while (end < text.size && text.data[end] != 0) ++end;
+    while (begin < end && text.data[begin] == ' ') ++begin;
+    while (end > begin && text.data[end - 1] == ' ') --end;
+    for (std::size_t i = begin; i < end; ++i)
+        if (text.data[i] < 0x20 || text.data[i] >= 0x7F) return;
+    if (end - begin > N - 1) end = begin + N - 1;
+    std::memcpy(fact, text.data + begin, end - begin);
+    fact[end - begin] = 0;
+}
+
+// The body's serial number as Canon notes (0x000C, a 32-bit number) and
+// Pentax notes (0x0229, text) record it, set as with SetFactText.
+void ReadCanonSerial(const MakerNote& note, char (&serial)[sizeof CameraFacts::serial]);
+void ReadPentaxSerial(const MakerNote& note, char (&serial)[sizeof CameraFacts::serial]);

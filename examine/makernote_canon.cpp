@@ -19,6 +19,7 @@ namespace {
 using tiff::Entry;
 using tiff::Get32;
 
+constexpr std::uint16_t kTagSerialNumber = 0x000C;
 constexpr std::uint16_t kTagCameraInfo = 0x000D;
 constexpr std::uint16_t kTagFileInfo = 0x0093;
 constexpr std::uint64_t kCameraInfoCountAt = 0x176;
@@ -56,4 +57,20 @@ ShutterCounts ReadCanonNote(const MakerNote& note) {
         }
     }
     return counts;
+}
+
+void ReadCanonSerial(const MakerNote& note, char (&serial)[sizeof CameraFacts::serial]) {
+    if (note.make.substr(0, 5) != "Canon") return;
+    Entry entry;
+    if (!tiff::FindEntry(tiff::Ifd{note.note, note.little, 0}, kTagSerialNumber, &entry)) return;
+    if (entry.type != tiff::kTypeLong || entry.count != 1) return;
+    char digits[11];
+    std::uint32_t value = Get32(entry.value, note.little);
+    std::size_t at = sizeof digits - 1;
+    digits[at] = 0;
+    do {
+        digits[--at] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    SetFactText(serial, tiff::Span{reinterpret_cast<const unsigned char*>(digits + at), sizeof digits - 1 - at});
 }

@@ -20,6 +20,7 @@ using tiff::Get32;
 constexpr std::uint16_t kTagDate = 0x0006;
 constexpr std::uint16_t kTagTime = 0x0007;
 constexpr std::uint16_t kTagShutterCount = 0x005D;
+constexpr std::uint16_t kTagSerialNumber = 0x0229;
 
 // Bytes stored in the entry itself, typed as bytes, `minCount` to `maxCount` of them.
 bool FindBytes(const tiff::Ifd& ifd, std::uint16_t tag, std::uint32_t minCount, std::uint32_t maxCount,
@@ -29,28 +30,35 @@ bool FindBytes(const tiff::Ifd& ifd, std::uint16_t tag, std::uint32_t minCount, 
     return entry->count >= minCount && entry->count <= maxCount;
 }
 
-}  // namespace
-
-ShutterCounts ReadPentaxNote(const MakerNote& note) {
+// The note's IFD, in the byte order in which it reads as one.
+bool FindPentaxIfd(const MakerNote& note, tiff::Ifd* ifd) {
     const tiff::Span bytes = note.note;
     std::uint64_t ifdOffset = 0;
     std::uint64_t orderAt = 0;
     if (bytes.Holds(0, "AOC\0", 4)) {
         ifdOffset = 6;
         orderAt = 4;
-        if (!bytes.Holds(4, "MM", 2) && !bytes.Holds(4, "II", 2) && !bytes.Holds(4, "  ", 2)) return ShutterCounts();
+        if (!bytes.Holds(4, "MM", 2) && !bytes.Holds(4, "II", 2) && !bytes.Holds(4, "  ", 2)) return false;
     } else if (bytes.Holds(0, "PENTAX \0", 8)) {
         ifdOffset = 10;
         orderAt = 8;
-        if (!bytes.Holds(8, "MM", 2) && !bytes.Holds(8, "II", 2)) return ShutterCounts();
+        if (!bytes.Holds(8, "MM", 2) && !bytes.Holds(8, "II", 2)) return false;
     } else {
-        return ShutterCounts();
+        return false;
     }
     const bool named = bytes.Holds(orderAt, "MM", 2) || bytes.Holds(orderAt, "II", 2);
     const bool preferLittle = named ? bytes.Holds(orderAt, "II", 2) : note.little;
     bool little = false;
-    if (!tiff::FindIfdOrder(bytes, ifdOffset, preferLittle, &little)) return ShutterCounts();
-    const tiff::Ifd ifd{bytes, little, ifdOffset};
+    if (!tiff::FindIfdOrder(bytes, ifdOffset, preferLittle, &little)) return false;
+    *ifd = tiff::Ifd{bytes, little, ifdOffset};
+    return true;
+}
+
+}  // namespace
+
+ShutterCounts ReadPentaxNote(const MakerNote& note) {
+    tiff::Ifd ifd;
+    if (!FindPentaxIfd(note, &ifd)) return ShutterCounts();
 
     Entry date, time, count;
     if (!FindBytes(ifd, kTagShutterCount, 4, 4, &count) || !FindBytes(ifd, kTagDate, 4, 4, &date) ||
@@ -60,4 +68,15 @@ ShutterCounts ReadPentaxNote(const MakerNote& note) {
     ShutterCounts counts;
     counts.count = Get32(count.value, false) ^ Get32(date.value, false) ^ ~timeKey;
     return counts;
+}
+
+// Text longer than 4 bytes lies where the entry's offset points: counted
+// from the start of a "PENTAX \0" note, from the enclosing TIFF for "AOC\0".
+void ReadPentaxSerial(const MakerNote& note, char (&serial)[sizeof CameraFacts::serial]) {
+    tiff::Ifd ifd;
+    Entry entry;
+    if (!FindPentaxIfd(note, &ifd) || !tiff::FindEntry(ifd, kTagSerialNumber, &entry)) return;
+    if (entry.type != tiff::kTypeAscii) return;
+    const tiff::OffsetBase base = note.note.Holds(0, "PENTAX \0", 8) ? tiff::OffsetBase{note.note, 0} : note.base;
+    SetFactText(serial, tiff::EntryData(entry, ifd.little, base));
 }

@@ -92,6 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            structuredReport.str());
     Expect(structuredReport.str() == ExpectedReport(size, structuredCount), "structure: report", byStructure,
            structuredReport.str());
+    // The default: the structure's answer in a container it knows, else the rule's.
+    const bool known = ReadStructure(data, size).knownContainer;
+    const std::optional<std::uint32_t> bestCount = known ? structuredCount : ruleCount;
+    std::ostringstream bestReport;
+    const Examination best = Examine(Path().c_str(), CountMethod::kBest, bestReport, ReportStyle::kDialog);
+    Expect(best.status == ExpectedStatus(size, bestCount), "default: status", best, bestReport.str());
+    Expect(!bestCount || best.count == *bestCount, "default: count", best, bestReport.str());
+    Expect(size == 0 || best.method == (known ? CountMethod::kStructured : CountMethod::kRule), "default: method", best,
+           bestReport.str());
     // Removed each time: libFuzzer ends without running exit handlers.
     unlink(Path().c_str());
     return 0;

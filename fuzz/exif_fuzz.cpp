@@ -8,6 +8,7 @@
 // `count` of the counters, and a Sony counter fits its 24 bits.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "examine/exif.h"
@@ -37,6 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(ReadStructuredCounts(data, size) == counts);
     Check(ReadStructuredCount(data, size) == counts.count);
     ReadCountFromTiff(data, size);
+    // The camera's facts are printable text that ends inside its array.
+    const StructuredReading reading = ReadStructure(data, size);
+    Check(reading.counts == counts);
+    for (const char* fact : {reading.camera.make, reading.camera.model, reading.camera.serial, reading.camera.taken}) {
+        const std::size_t capacity = fact == reading.camera.taken ? sizeof reading.camera.taken : sizeof reading.camera.make;
+        const std::size_t length = strnlen(fact, capacity);
+        Check(length < capacity);
+        for (std::size_t i = 0; i < length; ++i) Check(fact[i] >= 0x20 && fact[i] < 0x7F);
+    }
 
     if (size == 0) return 0;
     const Camera& camera = kCameras[(data[0] & 0x3F) % (sizeof kCameras / sizeof kCameras[0])];

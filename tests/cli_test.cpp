@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,21 +19,37 @@ ProgramRun RunCli(const std::vector<std::string>& arguments, const std::string& 
     return RunProgram(PELQUARO_CLI, arguments, directory);
 }
 
-// count.jpg 1234, plain.jpg no entry, empty.jpg length 0,
+// The JSON fields after "method" for a file that names no camera.
+const std::string kNoCamera = ",\"mechanical_count\":null,\"make\":null,\"model\":null,\"serial\":null,\"taken\":null}\n";
+
+std::string JsonLine(const std::string& path, const char* status, const std::string& count, const char* method) {
+    return "{\"path\":\"" + path + "\",\"status\":\"" + status + "\",\"count\":" + count + ",\"method\":\"" + method +
+           "\"" + kNoCamera;
+}
+
+// A JPEG without Exif whose image data happens to hold a count entry.
+std::string JpegWithEntryInImageData(unsigned count) {
+    return std::string("\xFF\xD8\xFF\xDA\x00\x0C", 6) + std::string(10, '\x11') + CountEntry(count) + "\xFF\xD9";
+}
+
+// count.jpg 1234 (no container the structure knows), plain.jpg no entry,
+// empty.jpg length 0, scan.jpg a JPEG with 77 in its image data,
 // sub/b.jpg 2, sub/deeper/c.jpg 3, sub/link -> sub (not followed),
-// "\xFF\n.jpg" 4 (a name that is not UTF-8 and holds a newline).
+// "\xFF\n.jpg" 4 (a name that is not UTF-8 and holds a newline), 快门.jpg 5.
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_.Write("count.jpg", "xx" + CountEntry(1234));
         dir_.Write("plain.jpg", "nothing");
         dir_.Write("empty.jpg", "");
+        dir_.Write("scan.jpg", JpegWithEntryInImageData(77));
         mkdir((dir_.path() + "/sub").c_str(), 0700);
         mkdir((dir_.path() + "/sub/deeper").c_str(), 0700);
         dir_.Write("sub/b.jpg", CountEntry(2));
         dir_.Write("sub/deeper/c.jpg", CountEntry(3));
-        ASSERT_EQ(symlink("../sub", (dir_.path() + "/sub/link").c_str()), 0);
+        ASSERT_TRUE(symlink("../sub", (dir_.path() + "/sub/link").c_str()) == 0);
         dir_.Write("\xFF\n.jpg", CountEntry(4));
+        dir_.Write("\xE5\xBF\xAB\xE9\x97\xA8.jpg", CountEntry(5));  // 快门.jpg
     }
     TempDir dir_;
 };
@@ -43,41 +60,59 @@ TEST_F(CliTest, Cases) {
         std::string out;
         int status;
     } cases[] = {
-        {{"count.jpg"}, kOpenedHumanLabel + "count.jpg\n" + kCountHumanLabel + "1234\n", 0},
-        {{"--raw", "count.jpg"}, kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 0},
-        {{"plain.jpg"}, kOpenedHumanLabel + "plain.jpg\n", 1},
-        {{"empty.jpg"}, "", 1},
-        {{"missing.jpg"}, kCannotOpenHumanLine, 2},
-        {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 2},
-        {{"count.jpg", "plain.jpg"}, kOpenedHumanLabel + "count.jpg\n" + kCountHumanLabel + "1234\n" + kOpenedHumanLabel + "plain.jpg\n", 1},
-        {{"sub"}, kCannotOpenHumanLine, 2},
-        {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "sub"},
-         "{\"path\":\"count.jpg\",\"status\":\"count\",\"count\":1234,\"method\":\"rule\"}\n"
-         "{\"path\":\"plain.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"rule\"}\n"
-         "{\"path\":\"empty.jpg\",\"status\":\"empty\",\"count\":null,\"method\":\"rule\"}\n"
-         "{\"path\":\"sub\",\"status\":\"cannot-open\",\"count\":null,\"method\":\"rule\"}\n",
+        // For a person: the path padded to the widest path given, the count
+        // right-aligned in 11 columns, the reading that gave it, the date.
+        {{"count.jpg"}, "count.jpg         1234  rule  -\n", 0},
+        {{"plain.jpg", "sub/b.jpg", "missing.jpg", "empty.jpg"},
+         "plain.jpg       no count  rule  -\n"
+         "sub/b.jpg              2  rule  -\n"
+         "missing.jpg  cannot open\n"
+         "empty.jpg          empty\n",
          2},
+        {{"sub"}, "sub  cannot open\n", 2},
+        {{"\xFF\n.jpg"}, "\\xFF\\x0A.jpg            4  rule  -\n", 0},
+        // Each of 快门 takes two columns on a terminal.
+        {{"\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count.jpg"},
+         "\xE5\xBF\xAB\xE9\x97\xA8.jpg             5  rule  -\ncount.jpg         1234  rule  -\n", 0},
+        {{"--raw", "count.jpg"}, kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 0},
+        {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 2},
+        {{"--raw", "plain.jpg", "empty.jpg"}, kOpenedLabel + "plain.jpg\r\n", 1},
+        {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "sub"},
+         JsonLine("count.jpg", "count", "1234", "rule") + JsonLine("plain.jpg", "no-count", "null", "rule") +
+             JsonLine("empty.jpg", "empty", "null", "exif") + JsonLine("sub", "cannot-open", "null", "exif"),
+         2},
+        {{"--json", "--rule", "empty.jpg", "sub"},
+         JsonLine("empty.jpg", "empty", "null", "rule") + JsonLine("sub", "cannot-open", "null", "rule"), 2},
         {{"--json", "\xFF\n.jpg"},
-         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"}\n", 0},
-        {{"-r", "--json", "sub"},
-         "{\"path\":\"sub/b.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"rule\"}\n"
-         "{\"path\":\"sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3,\"method\":\"rule\"}\n",
+         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"" +
+             kNoCamera,
          0},
+        {{"-r", "--json", "sub"}, JsonLine("sub/b.jpg", "count", "2", "rule") + JsonLine("sub/deeper/c.jpg", "count", "3", "rule"), 0},
         {{"--recursive", "--raw", "sub/"},
          kOpenedLabel + "sub/b.jpg\r\n" + kCountLabel + "2\r\n" + kOpenedLabel + "sub/deeper/c.jpg\r\n" + kCountLabel + "3\r\n", 0},
         {{"-r", "--json", "."},
-         "{\"path\":\"./count.jpg\",\"status\":\"count\",\"count\":1234,\"method\":\"rule\"}\n"
-         "{\"path\":\"./empty.jpg\",\"status\":\"empty\",\"count\":null,\"method\":\"rule\"}\n"
-         "{\"path\":\"./plain.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"rule\"}\n"
-         "{\"path\":\"./sub/b.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"rule\"}\n"
-         "{\"path\":\"./sub/deeper/c.jpg\",\"status\":\"count\",\"count\":3,\"method\":\"rule\"}\n"
-         // Names sort by their bytes: 0xFF comes after every ASCII name.
-         "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"}\n",
+         JsonLine("./count.jpg", "count", "1234", "rule") + JsonLine("./empty.jpg", "empty", "null", "exif") +
+             JsonLine("./plain.jpg", "no-count", "null", "rule") + JsonLine("./scan.jpg", "no-count", "null", "exif") +
+             JsonLine("./sub/b.jpg", "count", "2", "rule") + JsonLine("./sub/deeper/c.jpg", "count", "3", "rule") +
+             // Names sort by their bytes: 0xE5 and 0xFF come after every ASCII name.
+             JsonLine("./\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count", "5", "rule") +
+             "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"" +
+             kNoCamera,
          1},
-        {{"--", "--raw"}, kCannotOpenHumanLine, 2},
+        {{"--csv", "count.jpg", "\xFF\n.jpg"},
+         "path,path_hex,status,count,method,mechanical_count,make,model,serial,taken\r\n"
+         "count.jpg,,count,1234,rule,,,,,\r\n"
+         "\"\xEF\xBF\xBD\n.jpg\",ff0a2e6a7067,count,4,rule,,,,,\r\n",
+         0},
+        {{"--summary", "count.jpg", "sub/b.jpg", "missing.jpg"},
+         "camera          serial   files  lowest (taken)    highest (taken)      per day\n"
+         "camera unknown  unknown      2  2 (date unknown)  1234 (date unknown)        -\n",
+         2},
+        {{"--", "--raw"}, "--raw  cannot open\n", 2},
         {{"--version"}, "pelquaro 1.0.0.1\n", 0},
         {{}, "", 2},
         {{"--bogus", "count.jpg"}, "", 2},
+        {{"--raw", "--summary", "count.jpg"}, "", 2},
     };
     for (const auto& c : cases) {
         std::string label;
@@ -93,29 +128,72 @@ TEST_F(CliTest, Cases) {
 TEST_F(CliTest, HelpDescribesTheOptions) {
     const ProgramRun result = RunCli({"--help"}, dir_.path());
     EXPECT_EQ(result.status, 0);
-    for (const char* word : {"--raw", "--json", "--recursive", "--exif", "\"method\"", "Exit status"})
+    for (const char* word : {"--raw", "--json", "--csv", "--summary", "--recursive", "--exif", "--rule", "method",
+                             "Examples", "Exit status"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
-// --exif on real files: photo-065.exv records its count little-endian (the
-// rule sees none), photo-001.jpg big-endian, photo-081.jpg is damaged and
-// holds only loose copies of an entry (the rule reports the first).
+// The four ways to read a file, on files where they disagree: what the
+// default, --rule, --exif and --raw (the dialog's bytes, by the rule) give.
+// "-" is no count; the method is the reading that gave the answer.
+TEST_F(CliTest, MethodsDisagree) {
+    const struct {
+        const char* file;
+        bool sample;  // in the samples folder, else in the fixture
+        const char* best;
+        const char* rule;
+        const char* exif;
+    } cases[] = {
+        {"photo-065.exv", true, "68622 exif", "- rule", "68622 exif"},     // little-endian entry
+        {"photo-083.jpeg", true, "241575 exif", "- rule", "241575 exif"},  // a count of 65536 or more
+        {"photo-081.jpg", true, "- exif", "53139 rule", "- exif"},         // damaged: loose copies of an entry
+        {"count.jpg", false, "1234 rule", "1234 rule", "- exif"},          // no known container, the entry in it
+        {"scan.jpg", false, "- exif", "77 rule", "- exif"},                // a JPEG, the entry in its image data
+    };
+    const auto head = [](const std::string& file, const std::string& answer) {
+        const std::size_t space = answer.find(' ');
+        const std::string count = answer.substr(0, space), method = answer.substr(space + 1);
+        return "{\"path\":\"" + file + "\",\"status\":\"" + (count == "-" ? "no-count" : "count") +
+               "\",\"count\":" + (count == "-" ? "null" : count) + ",\"method\":\"" + method + "\"";
+    };
+    for (const auto& c : cases) {
+        const std::string directory = c.sample ? PELQUARO_SAMPLES_DIR : dir_.path();
+        const struct {
+            std::vector<std::string> options;
+            const char* answer;
+        } runs[] = {{{}, c.best}, {{"--rule"}, c.rule}, {{"--exif"}, c.exif}};
+        for (const auto& run : runs) {
+            std::vector<std::string> arguments = run.options;
+            arguments.insert(arguments.end(), {"--json", c.file});
+            const ProgramRun result = RunCli(arguments, directory);
+            EXPECT_EQ(result.out.substr(0, result.out.find(",\"mechanical_count\"")), head(c.file, run.answer))
+                << c.file << " " << (run.options.empty() ? "default" : run.options[0]);
+            EXPECT_EQ(result.status, run.answer[0] == '-' ? 1 : 0) << c.file;
+        }
+        const std::string ruleCount = std::string(c.rule).substr(0, std::string(c.rule).find(' '));
+        std::string raw = kOpenedLabel + c.file + "\r\n";
+        if (ruleCount != "-") raw += kCountLabel + ruleCount + "\r\n";
+        EXPECT_EQ(RunCli({"--raw", c.file}, directory).out, raw) << c.file;
+    }
+}
+
+// --raw --exif keeps the dialog's form with the structure's count; the
+// camera and date show on the default line.
 TEST(CliSamples, ExifCases) {
     const struct {
         std::vector<std::string> arguments;
         std::string out;
         int status;
     } cases[] = {
-        {{"--exif", "photo-065.exv"}, kOpenedHumanLabel + "photo-065.exv\n" + kCountHumanLabel + "68622 (exif)\n", 0},
-        {{"photo-065.exv"}, kOpenedHumanLabel + "photo-065.exv\n", 1},
         {{"--raw", "--exif", "photo-065.exv"}, kOpenedLabel + "photo-065.exv\r\n" + kCountLabel + "68622\r\n", 0},
-        {{"--exif", "photo-081.jpg"}, kOpenedHumanLabel + "photo-081.jpg\n", 1},
-        {{"photo-081.jpg"}, kOpenedHumanLabel + "photo-081.jpg\n" + kCountHumanLabel + "53139\n", 0},
-        {{"--exif", "missing.jpg"}, kCannotOpenHumanLine, 2},
-        {{"--json", "--exif", "photo-001.jpg", "photo-081.jpg", "missing.jpg"},
-         "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"exif\"}\n"
-         "{\"path\":\"photo-081.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"exif\"}\n"
-         "{\"path\":\"missing.jpg\",\"status\":\"cannot-open\",\"count\":null,\"method\":\"exif\"}\n",
+        {{"photo-001.jpg", "photo-049.hif"},
+         "photo-001.jpg            2  exif  2005-03-18T02:55:18        MAKER D2Hs, serial 3001006\n"
+         "photo-049.hif     no count  exif  2026-04-06T15:12:42+08:00  SONY ILCE-7CM2, serial unknown  mechanical shutter 249044\n",
+         1},
+        {{"--json", "--exif", "photo-001.jpg", "missing.jpg"},
+         "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"exif\",\"mechanical_count\":null,"
+         "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"taken\":\"2005-03-18T02:55:18\"}\n" +
+             JsonLine("missing.jpg", "cannot-open", "null", "exif"),
          2},
     };
     for (const auto& c : cases) {
@@ -127,23 +205,44 @@ TEST(CliSamples, ExifCases) {
     }
 }
 
-// One run over every sample: the count where tag 0x00A7 or another maker's
-// tag records it (but for reference values that are not counts), no count
-// everywhere else.
-TEST(CliSamples, ExifJsonOfEverySample) {
+// Samples in files no container reader knows: the default searches them by
+// the byte rule.
+bool InUnknownContainer(const SampleRow& row) {
+    for (const char* extension : {".crw", ".raf", ".mrw", ".x3f"})
+        if (row.file.size() > 4 && row.file.compare(row.file.size() - 4, 4, extension) == 0) return true;
+    return false;
+}
+
+// One run over every sample, by the default and by --exif: the count where
+// tag 0x00A7 or another maker's tag records it (but for reference values
+// that are not counts), no count everywhere else; the default reads the
+// byte rule only in files of unknown containers.
+TEST(CliSamples, JsonOfEverySample) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_EQ(rows.size(), 146u);
-    std::vector<std::string> arguments = {"--exif", "--json"};
-    std::string expected;
-    for (const SampleRow& row : rows) {
-        arguments.push_back(row.file);
-        const bool recorded = SampleRecordsCount(row) && !ReferenceIsNotACount(row);
-        expected += "{\"path\":\"" + row.file + "\",\"status\":\"" + (recorded ? "count" : "no-count") +
-                    "\",\"count\":" + (recorded ? row.referenceCount : "null") + ",\"method\":\"exif\"}\n";
+    for (const bool exifOnly : {false, true}) {
+        std::vector<std::string> arguments = {"--json"};
+        if (exifOnly) arguments.push_back("--exif");
+        std::vector<std::string> expected;
+        for (const SampleRow& row : rows) {
+            arguments.push_back(row.file);
+            const bool byRule = !exifOnly && InUnknownContainer(row);
+            const bool recorded = SampleRecordsCount(row) && !ReferenceIsNotACount(row);
+            const std::string count = byRule ? row.ruleCount : recorded ? row.referenceCount : "-";
+            expected.push_back("{\"path\":\"" + row.file + "\",\"status\":\"" + (count != "-" ? "count" : "no-count") +
+                               "\",\"count\":" + (count != "-" ? count : "null") + ",\"method\":\"" +
+                               (byRule ? "rule" : "exif") + "\"");
+        }
+        const ProgramRun result = RunCli(arguments, PELQUARO_SAMPLES_DIR);
+        EXPECT_EQ(result.status, 1);
+        std::istringstream lines(result.out);
+        std::string line;
+        for (const std::string& head : expected) {
+            ASSERT_TRUE(std::getline(lines, line)) << head;
+            EXPECT_EQ(line.substr(0, line.find(",\"mechanical_count\"")), head);
+        }
+        EXPECT_FALSE(std::getline(lines, line)) << line;
     }
-    const ProgramRun result = RunCli(arguments, PELQUARO_SAMPLES_DIR);
-    EXPECT_EQ(result.out, expected);
-    EXPECT_EQ(result.status, 1);
 }
 
 TEST(CliSamples, RawReportOfEverySampleGivesItsRuleCount) {

@@ -91,10 +91,11 @@ TEST(CliWalk, ManyFilesComeOutInWalkOrder) {
 
 TEST(CliWalk, EveryFormatAgreesWithOneFileAtATime) {
     // Each file examined by a run of its own gives the same bytes as its part
-    // of the walk's output.
+    // of the walk's output. (The form for a person pads paths to the widest
+    // one, so its lines depend on their neighbours.)
     TempDir dir;
     const std::vector<TreeFile> files = MakeTree(dir);
-    for (const char* format : {"", "--raw "}) {
+    for (const char* format : {"--json ", "--raw "}) {
         std::string expected;
         for (std::size_t i = 0; i < files.size(); i += 37) expected += RunCli(dir.path(), format + files[i].path).out;
         std::string arguments = format;

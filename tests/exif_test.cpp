@@ -274,4 +274,143 @@ TEST(ReadStructuredCount, EverySample) {
     }
 }
 
+// ---- The camera's facts
+
+struct Text {
+    std::uint16_t tag;
+    std::string value;  // without its NUL
+};
+
+// ASCII entries for `texts`, their values (NUL added) in `data` at `dataAt`,
+// or inside the entry when they fit in four bytes.
+std::vector<Field> TextFields(const std::vector<Text>& texts, bool little, std::uint32_t dataAt, std::string* data) {
+    std::vector<Field> fields;
+    for (const Text& text : texts) {
+        const std::string bytes = text.value + '\0';
+        const auto count = static_cast<std::uint32_t>(bytes.size());
+        if (bytes.size() <= 4) {
+            std::string inline4 = bytes + std::string(4 - bytes.size(), '\0');
+            std::uint32_t value = 0;
+            for (int i = 0; i < 4; ++i) {
+                const auto byte = static_cast<unsigned char>(inline4[little ? 3 - i : i]);
+                value = value << 8 | byte;
+            }
+            fields.push_back({text.tag, 2, count, value});
+        } else {
+            fields.push_back({text.tag, 2, count, dataAt + static_cast<std::uint32_t>(data->size())});
+            *data += bytes;
+        }
+    }
+    return fields;
+}
+
+// IFD0 with `ifd0` texts and the Exif IFD pointer; the Exif IFD with `exif`
+// texts and `note` as its maker note; then the texts' values and the note.
+std::string FactsTiff(const std::vector<Text>& ifd0, const std::vector<Text>& exif, const std::string& note, bool little) {
+    const auto ifdSize = [](std::size_t entries) { return static_cast<std::uint32_t>(2 + 12 * entries + 4); };
+    const std::uint32_t exifAt = 8 + ifdSize(ifd0.size() + 1);
+    const std::uint32_t dataAt = exifAt + ifdSize(exif.size() + 1);
+    std::string data;
+    std::vector<Field> first = TextFields(ifd0, little, dataAt, &data);
+    first.push_back({0x8769, 4, 1, exifAt});
+    std::vector<Field> second = TextFields(exif, little, dataAt, &data);
+    second.push_back({0x927C, 7, static_cast<std::uint32_t>(note.size()), dataAt + static_cast<std::uint32_t>(data.size())});
+    return TiffHeader(little) + Ifd(first, little) + Ifd(second, little) + data + note;
+}
+
+StructuredReading ReadAll(const std::string& file) {
+    return ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+}
+
+TEST(ReadStructure, CameraFacts) {
+    const std::vector<Text> camera = {{0x010F, "  MAKER CORPORATION  "}, {0x0110, "MAKER D850 "}};
+    const std::string noteWithSerial = MakerNote({{0x00A7, 4, 1, 7}, {0x001D, 2, 4, 0x31323300}}, false);  // "123"
+    const struct {
+        const char* name;
+        std::vector<Text> exif;
+        std::string note;
+        const char* serial;
+        const char* taken;
+    } cases[] = {
+        {"date with its offset", {{0x9003, "2021:03:04 10:11:12"}, {0x9011, "+01:00"}, {0xA431, "6021615"}},
+         CountNote(7, false), "6021615", "2021-03-04T10:11:12+01:00"},
+        {"date without an offset", {{0x9003, "2021:03:04 10:11:12"}}, CountNote(7, false), "", "2021-03-04T10:11:12"},
+        {"offset that is not one", {{0x9003, "2021:03:04 10:11:12"}, {0x9011, "+1:00"}}, CountNote(7, false), "",
+         "2021-03-04T10:11:12"},
+        {"zero date", {{0x9003, "0000:00:00 00:00:00"}, {0x9011, "+01:00"}}, CountNote(7, false), "", ""},
+        {"blank date", {{0x9003, "    :  :     :  :  "}}, CountNote(7, false), "", ""},
+        {"month 13", {{0x9003, "2021:13:04 10:11:12"}}, CountNote(7, false), "", ""},
+        {"date cut short", {{0x9003, "2021:03:04 10:11"}}, CountNote(7, false), "", ""},
+        {"serial from the maker note", {}, noteWithSerial, "123", ""},
+        {"body serial before the note's", {{0xA431, "  987654 "}}, noteWithSerial, "987654", ""},
+        {"serial of other bytes", {{0xA431, "\x81\x82`\x83"}}, CountNote(7, false), "", ""},
+        {"blank serial", {{0xA431, "      "}}, noteWithSerial, "123", ""},
+    };
+    for (const bool little : {false, true}) {
+        for (const auto& c : cases) {
+            const StructuredReading reading = ReadAll(FactsTiff(camera, c.exif, c.note, little));
+            EXPECT_TRUE(reading.knownContainer) << c.name;
+            EXPECT_EQ(reading.counts.count, 7u) << c.name;
+            EXPECT_STREQ(reading.camera.make, "MAKER CORPORATION") << c.name;
+            EXPECT_STREQ(reading.camera.model, "MAKER D850") << c.name;
+            EXPECT_STREQ(reading.camera.serial, c.serial) << c.name << " little " << little;
+            EXPECT_STREQ(reading.camera.taken, c.taken) << c.name << " little " << little;
+        }
+    }
+    // A make longer than the fact holds is cut, not spilled.
+    const StructuredReading longMake = ReadAll(FactsTiff({{0x010F, std::string(100, 'M')}}, {}, CountNote(7, true), true));
+    EXPECT_EQ(std::string(longMake.camera.make), std::string(sizeof longMake.camera.make - 1, 'M'));
+}
+
+// Which files the default reading trusts to their structure: a known
+// container, however damaged, is never handed to the byte rule.
+TEST(ReadStructure, KnowsItsContainers) {
+    const std::string tiff = ExifTiff(CountNote(5, false), false);
+    const struct {
+        const char* name;
+        std::string file;
+        bool known;
+    } cases[] = {
+        {"TIFF", tiff, true},
+        {"raw TIFF magic (ORF)", "IIRO" + tiff.substr(4), true},
+        {"TIFF whose IFD0 is past the end", tiff.substr(0, 8), true},
+        {"JPEG cut after its start", "\xFF\xD8", true},
+        {"JPEG with a lost segment chain", "\xFF\xD8xxxx" + CountEntry(3), true},
+        {"WebP", Webp(""), true},
+        {"ISOBMFF", Box("ftyp", "heic"), true},
+        {"II without a TIFF header", "II" + CountEntry(3), false},
+        {"bytes", CountEntry(3), false},
+        {"GIF", "GIF89a" + tiff, false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadAll(c.file).knownContainer, c.known) << c.name;
+}
+
+// Facts read from real files, checked by hand against their bytes: the Exif
+// dates and offsets, a 0x00A7 maker's note serial (photo-001, text at file
+// offset 1450), Exif 0xA431 (photo-065 has none), a Canon note's 32-bit
+// serial (photo-005: 0x000C holds 44 A2 07 00, little-endian 500292).
+TEST(ReadStructure, SampleFacts) {
+    const struct {
+        const char* file;
+        const char* make;
+        const char* model;
+        const char* serial;
+        const char* taken;
+    } cases[] = {
+        {"photo-001.jpg", "MAKER CORPORATION", "MAKER D2Hs", "3001006", "2005-03-18T02:55:18"},
+        {"photo-065.exv", "MAKER CORPORATION", "MAKER D850", "", "2022-01-22T10:37:00+01:00"},
+        {"photo-005.jpg", "Canon", "Canon EOS-1D Mark III", "500292", "2007-02-22T17:02:42"},
+        {"photo-081.jpg", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const StructuredReading reading = ReadAll(ReadFile(SamplePath(c.file)));
+        EXPECT_TRUE(reading.knownContainer) << c.file;
+        EXPECT_STREQ(reading.camera.make, c.make) << c.file;
+        EXPECT_STREQ(reading.camera.model, c.model) << c.file;
+        EXPECT_STREQ(reading.camera.serial, c.serial) << c.file;
+        EXPECT_STREQ(reading.camera.taken, c.taken) << c.file;
+    }
+}
+
 }  // namespace

@@ -73,10 +73,9 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
          kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine +
              kCannotOpenLine,
          2},
-        {{"-r", "walk"}, kOpenedHumanLabel + "walk/a.jpg\n" + kCountHumanLabel + "11\n" + kOpenedHumanLabel + "walk/z.jpg\n" +
-                             kCountHumanLabel + "12\n",
-         0},
-        {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"}, kCannotOpenHumanLine + kCannotOpenHumanLine + kCannotOpenHumanLine, 2},
+        {{"-r", "walk"}, "walk/a.jpg           11  rule  -\nwalk/z.jpg           12  rule  -\n", 0},
+        {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"},
+         "walk/fifo     cannot open\nwalk/to-fifo  cannot open\nwalk/loop     cannot open\n", 2},
         // The raw report repeats the name's bytes as they are, newline included.
         {{"--raw", "\xFF\nname.jpg"}, kOpenedLabel + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
     };
@@ -114,11 +113,10 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
         std::string out;
         int status;
     } cases[] = {
-        {{"readable.jpg"}, kOpenedHumanLabel + "readable.jpg\n" + kCountHumanLabel + "21\n", 0},
-        {{"secret.jpg", "readable.jpg"},
-         kCannotOpenHumanLine + kOpenedHumanLabel + "readable.jpg\n" + kCountHumanLabel + "21\n", 2},
-        {{"closed/inside.jpg"}, kCannotOpenHumanLine, 2},
-        {{"-r", "closed"}, kCannotOpenHumanLine, 2},
+        {{"readable.jpg"}, "readable.jpg           21  rule  -\n", 0},
+        {{"secret.jpg", "readable.jpg"}, "secret.jpg    cannot open\nreadable.jpg           21  rule  -\n", 2},
+        {{"closed/inside.jpg"}, "closed/inside.jpg  cannot open\n", 2},
+        {{"-r", "closed"}, "closed  cannot open\n", 2},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(program, c.arguments, dir.path(), asUser);

@@ -21,7 +21,7 @@ function jsonLines(options, paths) {
 // structure gives one, the byte rule's answer otherwise.
 export function expectedResults(paths) {
   const structured = jsonLines(['--exif'], paths);
-  const rule = jsonLines([], paths);
+  const rule = jsonLines(['--rule'], paths);
   return new Map(paths.map((path) => {
     const row = structured.get(path)?.status === 'count' ? structured.get(path) : rule.get(path);
     if (!row) throw new Error(`no answer from ${NATIVE} for ${path}`);

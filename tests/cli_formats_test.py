@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The command line's --csv, --json and --summary, read back by Python's own
+csv and json parsers: names with commas, quotes, line ends and bytes that are
+not UTF-8 come back exactly, and the per-body summary of copies of real
+samples gives the values worked out by hand.
+
+Usage: cli_formats_test.py PELQUARO SAMPLES_DIR
+"""
+import csv
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PELQUARO, SAMPLES = sys.argv[1], sys.argv[2]
+
+FIELDS = ["path", "path_hex", "status", "count", "method", "mechanical_count", "make", "model", "serial", "taken"]
+
+
+def run(arguments, cwd):
+    done = subprocess.run([PELQUARO] + arguments, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    return done.returncode, done.stdout
+
+
+class Formats(unittest.TestCase):
+    # (name as bytes, sample copied under it, fields expected)
+    FILES = [
+        (b"comma, and space.jpg", "photo-001.jpg",
+         {"status": "count", "count": 2, "method": "exif", "make": "MAKER CORPORATION", "model": "MAKER D2Hs",
+          "serial": "3001006", "taken": "2005-03-18T02:55:18", "mechanical_count": None}),
+        (b'quote " inside.exv', "photo-065.exv",
+         {"status": "count", "count": 68622, "method": "exif", "serial": None, "taken": "2022-01-22T10:37:00+01:00"}),
+        (b"line\nend\r.hif", "photo-049.hif",
+         {"status": "no-count", "count": None, "method": "exif", "mechanical_count": 249044, "make": "SONY",
+          "model": "ILCE-7CM2"}),
+        (b"not utf-8 \xff\xfe.crw", "photo-010.crw",
+         {"status": "no-count", "count": None, "method": "rule", "make": None, "taken": None}),
+        ("\u5feb\u95e8 \u00e9.jpg".encode(), "photo-081.jpg",
+         {"status": "no-count", "count": None, "method": "exif", "make": None}),
+    ]
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        for name, sample, _ in self.FILES:
+            shutil.copyfile(os.path.join(SAMPLES, sample), os.path.join(os.fsencode(self.dir), name))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def names(self):
+        return [name for name, _, _ in self.FILES]
+
+    @staticmethod
+    def name_of(row):
+        """The exact bytes of a name, from path_hex where the name is not UTF-8."""
+        return bytes.fromhex(row["path_hex"]) if row.get("path_hex") else row["path"].encode()
+
+    def check(self, rows, empty_is_null):
+        self.assertEqual(len(rows), len(self.FILES))
+        for row, (name, sample, expected) in zip(rows, self.FILES):
+            self.assertEqual(self.name_of(row), name)
+            self.assertEqual(bool(row.get("path_hex")), b"\xff" in name, name)
+            for field, value in expected.items():
+                got = row[field]
+                if empty_is_null:  # CSV: every field is text, an absent one empty
+                    value = "" if value is None else str(value)
+                self.assertEqual(got, value, (name, sample, field))
+
+    def test_csv(self):
+        status, out = run(["--csv"] + self.names(), self.dir)
+        self.assertEqual(status, 1)
+        self.assertTrue(out.endswith(b"\r\n"))
+        reader = csv.DictReader(io.StringIO(out.decode("utf-8"), newline=""))
+        self.assertEqual(reader.fieldnames, FIELDS)
+        self.check(list(reader), True)
+
+    def test_json_lines(self):
+        status, out = run(["--json"] + self.names(), self.dir)
+        self.assertEqual(status, 1)
+        rows = [json.loads(line) for line in out.decode("utf-8").split("\n") if line]
+        for row in rows:  # every field on every line, path_hex only beside a name that is not UTF-8
+            self.assertEqual([key for key in row], [key for key in FIELDS if key != "path_hex" or "path_hex" in row])
+        self.check(rows, False)
+
+    def test_human_lines_escape_names(self):
+        status, out = run(self.names(), self.dir)
+        self.assertEqual(status, 1)
+        lines = out.decode("utf-8").split("\n")
+        self.assertEqual(lines[-1], "")
+        self.assertEqual(len(lines) - 1, len(self.FILES))  # the line end in a name does not split its line
+        self.assertTrue(lines[2].startswith("line\\x0Aend\\x0D.hif"), lines[2])
+        self.assertTrue(lines[3].startswith("not utf-8 \\xFF\\xFE.crw"), lines[3])
+
+
+class Summary(unittest.TestCase):
+    """Copies of samples from several bodies, in folders walked with -r."""
+
+    COPIES = {
+        "a/photo-038.jpg": "photo-038.jpg", "a/photo-039.webp": "photo-039.webp", "b/photo-072.exv": "photo-072.exv",
+        "a/photo-061.exv": "photo-061.exv", "b/photo-062.exv": "photo-062.exv",
+        "c/photo-109.nef": "photo-109.nef", "c/photo-110.nef": "photo-110.nef", "c/photo-111.nef": "photo-111.nef",
+        "c/d/photo-112.nef": "photo-112.nef", "photo-082.jpg": "photo-082.jpg",
+        "p/photo-044.jpg": "photo-044.jpg", "p/photo-045.jpg": "photo-045.jpg", "p/photo-046.jpg": "photo-046.jpg",
+        "photo-049.hif": "photo-049.hif", "photo-081.jpg": "photo-081.jpg",
+    }
+
+    # Worked out by hand: the counts are the manifest's reference counts; the
+    # dates are each file's Exif DateTimeOriginal (and OffsetTimeOriginal);
+    # the serials its Exif body serial or maker note serial, read with a hex
+    # viewer. Releases per day = (highest - lowest) * 86400 / seconds between:
+    #   D5300: 2015-02-13T13:51:35 to 2015-07-16T15:38:54 is 153 days 1:47:19
+    #          = 13225639 s; (9608 - 7757) * 86400 / 13225639 = 12.09
+    #          (photo-039 and photo-072 both hold 9608 at the same instant)
+    #   D600:  53139 at 14:25:17, 53141 at 14:25:43: 2 * 86400 / 26 = 6646.15
+    #   D70s without a serial: 2870 at 21:50:21, 2873 at 21:51:01: 3 * 86400 / 40
+    #   *ist DL: 2013-01-25T16:44:14 to 2013-01-30T15:30:52 = 427598 s;
+    #          (5161 - 5074) * 86400 / 427598 = 17.58
+    # photo-049 (ILCE-7CM2) records only a mechanical count; photo-081 is
+    # damaged and names no camera. Sorted by make, model, serial in byte
+    # order, an unknown serial first.
+    EXPECTED = [
+        [None, None, None, 1, None, None, None, None, None],
+        ["MAKER CORPORATION", "MAKER D5300", "2567806", 3, 7757, "2015-02-13T13:51:35", 9608, "2015-07-16T15:38:54", 12.1],
+        ["MAKER CORPORATION", "MAKER D600", "6043213", 2, 53139, "2018-02-10T14:25:17", 53141, "2018-02-10T14:25:43", 6646.2],
+        ["MAKER CORPORATION", "MAKER D70s", None, 4, 2870, "2010-03-01T21:50:21", 2873, "2010-03-01T21:51:01", 6480.0],
+        ["MAKER CORPORATION", "MAKER D70s", "-1000f46", 1, 6632, "2005-12-14T14:39:47", 6632, "2005-12-14T14:39:47", None],
+        ["PENTAX Corporation", "PENTAX *ist DL", None, 3, 5074, "2013-01-25T16:44:14", 5161, "2013-01-30T15:30:52", 17.6],
+        ["SONY", "ILCE-7CM2", None, 1, None, None, None, None, None],
+    ]
+    KEYS = ["make", "model", "serial", "files", "lowest_count", "lowest_taken", "highest_count", "highest_taken",
+            "releases_per_day"]
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        for copy, sample in self.COPIES.items():
+            os.makedirs(os.path.dirname(os.path.join(self.dir, copy)), exist_ok=True)
+            shutil.copyfile(os.path.join(SAMPLES, sample), os.path.join(self.dir, copy))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_json(self):
+        status, out = run(["-r", "--summary", "--json", "."], self.dir)
+        self.assertEqual(status, 1)
+        rows = [json.loads(line) for line in out.decode().split("\n") if line]
+        self.assertEqual([[row[key] for key in self.KEYS] for row in rows], self.EXPECTED)
+
+    def test_csv(self):
+        status, out = run(["--summary", "--csv", "-r", "."], self.dir)
+        self.assertEqual(status, 1)
+        reader = csv.DictReader(io.StringIO(out.decode(), newline=""))
+        self.assertEqual(reader.fieldnames, self.KEYS)
+        as_text = [["" if value is None else str(value) for value in row] for row in self.EXPECTED]
+        self.assertEqual([[row[key] for key in self.KEYS] for row in reader], as_text)
+
+    def test_human(self):
+        status, out = run(["-r", "--summary", "."], self.dir)
+        self.assertEqual(status, 1)
+        lines = out.decode().split("\n")
+        self.assertEqual(len(lines), 1 + len(self.EXPECTED) + 1)
+        self.assertEqual(lines[2].split(), ["MAKER", "D5300", "2567806", "3", "7757", "(2015-02-13T13:51:35)", "9608",
+                                           "(2015-07-16T15:38:54)", "12.1"])
+        self.assertEqual(lines[4].split()[:3], ["MAKER", "D70s", "unknown"])
+        # Aligned: every row's "files" column ends where the header's does.
+        end = lines[0].index("files") + len("files")
+        for line in lines[1:-1]:
+            self.assertTrue(line[end - 1].isdigit() and line[end] == " ", line)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
