@@ -97,8 +97,8 @@ void pq_structure_begin(double fileSize) {
 }
 
 // 0 when the reading is finished (pq_structure_known and the others have
-// the answer), 1 when
-// it needs the bytes [pq_need_offset(), + pq_need_length()) first.
+// the answer), 1 when it needs the bytes [pq_need_offset(), +
+// pq_need_length()) first.
 int pq_structure_step() {
     if (reading.done) return 0;
     if (!reading.windowAsked) {
