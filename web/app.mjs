@@ -1,8 +1,8 @@
 // The page: takes files from the pickers or a drop, examines them one after
 // another with the wasm core, and shows one row per file.
 import createPelquaro from './pelquaro.mjs';
-import { createReader } from './reader.mjs';
-import { summarize, toCsv } from './table.mjs';
+import { createReader, summarizeBodies } from './reader.mjs';
+import { toCsv } from './table.mjs';
 import { TEXTS, pickLanguage } from './texts.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -16,6 +16,7 @@ let language = TEXTS[params.get('lang')] ? params.get('lang') : pickLanguage(nav
 let rows = [];           // { path, status, count, method, ... } per file, in table order
 let rowsShown = 0;       // how many of them the table shows
 let state = { name: 'loading' };
+let core = null;
 let reader = null;
 let queue = Promise.resolve();
 let batch = 0;           // a new batch stops the one before it
@@ -48,12 +49,12 @@ function resultRow(row) {
   const texts = t();
   cell(tr, row.path, 'path');
   cell(tr, row.count, 'number count');
-  cell(tr, row.mechanicalCount, 'number');
+  cell(tr, row.mechanical_count, 'number');
   cell(tr, texts.methods[row.method] ?? row.method);
   cell(tr, row.make);
   cell(tr, row.model);
   cell(tr, row.serial);
-  cell(tr, row.date);
+  cell(tr, row.taken);
   cell(tr, row.status === 'count' ? '' : texts.reasons[row.status]);
   return tr;
 }
@@ -68,17 +69,24 @@ function setHead(table, names) {
   }));
 }
 
+// One row per camera body, as the command line's --summary gives them; each
+// row keeps its --summary --json line in data-json.
 function renderSummary() {
-  const bodies = summarize(rows);
-  $('bodies').hidden = bodies.length === 0;
-  summary.tBodies[0].replaceChildren(...bodies.map((body) => {
+  const lines = core ? summarizeBodies(core, rows) : [];
+  const texts = t();
+  const dated = (count, taken) => (count === null ? '' : `${count} (${taken ?? texts.dateUnknown})`);
+  $('bodies').hidden = lines.length === 0;
+  summary.tBodies[0].replaceChildren(...lines.map((line) => {
+    const body = JSON.parse(line);
     const tr = document.createElement('tr');
+    tr.dataset.json = line;
     cell(tr, body.make);
     cell(tr, body.model);
-    cell(tr, body.serial);
+    cell(tr, body.serial ?? texts.serialUnknown);
     cell(tr, body.files, 'number');
-    cell(tr, body.count, 'number');
-    cell(tr, body.date);
+    cell(tr, dated(body.lowest_count, body.lowest_taken), 'number');
+    cell(tr, dated(body.highest_count, body.highest_taken), 'number');
+    cell(tr, body.releases_per_day?.toFixed(1), 'number');
     return tr;
   }));
 }
@@ -151,7 +159,7 @@ async function examineAll(entries) {
       row = { path, ...(await reader.examine(file, bytes)) };
     } catch (error) {
       console.warn(path, error);
-      row = { path, status: 'error', count: null, method: 'rule', mechanicalCount: null, make: '', model: '', serial: '', date: '' };
+      row = { path, status: 'error', count: null, method: 'exif', mechanical_count: null, make: null, model: null, serial: null, taken: null };
     }
     if (mine !== batch) return;
     rows.push(row);
@@ -233,7 +241,8 @@ drop.addEventListener('drop', (event) => {
 
 renderTexts();
 try {
-  reader = createReader(await createPelquaro());
+  core = await createPelquaro();
+  reader = createReader(core);
   setState('ready');
 } catch (error) {
   setState('error', String(error?.message ?? error));

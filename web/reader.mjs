@@ -68,19 +68,23 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   }
 
   // The structured reading: the core asks for ranges until it has an answer.
-  // Returns the count or null.
+  // Returns what it found, { known, count, mechanical, make, model, serial,
+  // taken } (null or '' where absent), or null when the reading was given up
+  // (a core that keeps asking, or a range that was refused).
   async function readStructure(source) {
     Module._pq_structure_begin(source.size);
     let held = 0;
+    let complete = true;
     for (let round = 0; Module._pq_structure_step() === 1; ++round) {
-      // A reading that keeps asking is given up: no count from the structure.
       if (round >= MAX_ROUNDS) return null;
       const offset = Module._pq_need_offset();
       const length = Module._pq_need_length();
       // A range past the bound or the file's end is refused; the core goes on without it.
-      if (held + length > MAX_HELD || offset + length > source.size) continue;
-      const target = Module._pq_add_window(offset, length);
-      if (target === 0) continue;
+      const target = held + length > MAX_HELD || offset + length > source.size ? 0 : Module._pq_add_window(offset, length);
+      if (target === 0) {
+        complete = false;
+        continue;
+      }
       held += length;
       stats.windowsHeld = Math.max(stats.windowsHeld, held);
       // Filled slice by slice, so no more than one slice is held twice.
@@ -91,17 +95,24 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
         done += bytes.length;
       }
     }
-    const count = Module._pq_structure_count();
-    return count >= 0 ? count : null;
+    if (!complete) return null;
+    const number = (value) => (value >= 0 ? value : null);
+    const fact = (which) => Module.UTF8ToString(Module._pq_fact(which));
+    return {
+      known: Module._pq_structure_known() === 1,
+      count: number(Module._pq_structure_count()),
+      mechanical: number(Module._pq_structure_mechanical()),
+      make: fact(0), model: fact(1), serial: fact(2), taken: fact(3),
+    };
   }
 
-  // One file as the page shows it. The fields are those of the command
-  // line's JSON line; make, model, serial, date and the mechanical count
-  // stay empty until the core reads them.
+  // One file as the command line's default reads it, with the fields of its
+  // JSON line (but the path): the structure when the file is in a container
+  // it knows, the byte rule otherwise. Absent values are null.
   async function examine(blob, early) {
     const result = {
-      status: 'no-count', count: null, method: 'rule', mechanicalCount: null,
-      make: '', model: '', serial: '', date: '',
+      status: 'no-count', count: null, method: 'exif', mechanical_count: null,
+      make: null, model: null, serial: null, taken: null,
     };
     try {
       if (blob.size === 0) {
@@ -109,13 +120,22 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
         return result;
       }
       const source = await openSource(blob, sliceSize, early);
-      // For now: the structured count where the structure gives one, the
-      // byte rule otherwise.
-      const structured = await readStructure(source);
-      if (structured !== null) {
-        Object.assign(result, { status: 'count', count: structured, method: 'exif' });
+      const structure = await readStructure(source);
+      if (structure === null) {
+        // Not read to its end: no answer is better than a wrong one.
+        result.status = 'error';
         return result;
       }
+      if (structure.known) {
+        const text = (value) => value || null;
+        Object.assign(result, {
+          status: structure.count === null ? 'no-count' : 'count', count: structure.count,
+          mechanical_count: structure.mechanical, make: text(structure.make), model: text(structure.model),
+          serial: text(structure.serial), taken: text(structure.taken),
+        });
+        return result;
+      }
+      result.method = 'rule';
       const found = await findByRule(source);
       if (found) Object.assign(result, { status: 'count', count: found.count });
     } catch (error) {
@@ -128,4 +148,28 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
 
   return { examine, findByRule: (blob) => openSource(blob, sliceSize).then(findByRule),
            readStructure: (blob) => openSource(blob, sliceSize).then(readStructure), stats };
+}
+
+// The summary per camera body of examined rows, as the command line's
+// --summary --json lines give it (one object per body): rows that opened,
+// with or without a count, each with its camera's facts.
+export function summarizeBodies(Module, rows) {
+  const encoder = new TextEncoder();
+  Module._pq_summary_clear();
+  for (const row of rows) {
+    if (row.status !== 'count' && row.status !== 'no-count') continue;
+    const texts = [row.make, row.model, row.serial, row.taken].map((text) => encoder.encode(`${text ?? ''}\0`));
+    const block = Module._malloc(texts.reduce((sum, bytes) => sum + bytes.length, 0));
+    if (block === 0) throw new Error('out of memory');
+    const pointers = [];
+    let at = block;
+    for (const bytes of texts) {
+      Module.HEAPU8.set(bytes, at);
+      pointers.push(at);
+      at += bytes.length;
+    }
+    Module._pq_summary_add(...pointers, row.count ?? -1);
+    Module._free(block);
+  }
+  return Module.UTF8ToString(Module._pq_summary_json()).split('\n').filter(Boolean);
 }

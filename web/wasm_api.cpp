@@ -7,15 +7,25 @@
 //   carrying the tail of one slice into the next;
 // - the structured reading: a loop where pq_structure_step either finishes or
 //   names the byte range it needs next, which the caller reads and passes in
-//   with pq_add_window. The bytes held for one file are bounded.
+//   with pq_add_window. The bytes held for one file are bounded. What it
+//   finds (container known?, counts, camera) is read back afterwards; the
+//   page turns to the byte rule when the container is unknown, as the
+//   command line's default does;
+// - the summary per camera body: rows added one at a time, read back as the
+//   command line's --summary --json lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
 
+#include "cli/output.h"
+#include "examine/count_entry.h"
 #include "examine/exif.h"
 #include "examine/scan.h"
 #include "examine/scan_paths.h"
+#include "examine/summary.h"
 
 namespace {
 
@@ -31,12 +41,22 @@ struct StructureReading {
     double windowLength = 0;
     bool windowAsked = false;
     bool done = false;
-    std::optional<std::uint32_t> count;
+    StructuredReading found;
     double needOffset = 0;
     double needLength = 0;
 };
 
 StructureReading reading;
+
+SummaryBuilder summary;
+std::string summaryText;
+
+// `text` into a fact's fixed array, cut to fit.
+template <std::size_t N>
+void SetFact(char (&fact)[N], const char* text) {
+    std::strncpy(fact, text != nullptr ? text : "", N - 1);
+    fact[N - 1] = 0;
+}
 
 void ReleaseWindow() {
     std::free(reading.window);
@@ -52,19 +72,19 @@ extern "C" {
 
 // The length of the count entry minus one: how many bytes of one slice must
 // be read again in front of the next so an entry across the two is found.
-double pq_rule_overlap() { return sizeof kCountEntryBytes + 2 - 1; }
+double pq_rule_overlap() { return kCountEntryPatternLength + 2 - 1; }
 
 // Offset in `data` of the first count entry whose two count bytes lie inside
 // [data, data + length), or -1.
 double pq_rule_find(const unsigned char* data, double length) {
     const std::size_t offset =
-        FindCountEntry(data, static_cast<std::size_t>(length), kCountEntryBytes, sizeof kCountEntryBytes);
+        FindCountEntry(data, static_cast<std::size_t>(length), kCountEntryPattern, kCountEntryPatternLength);
     return offset == kNoMatch ? -1 : static_cast<double>(offset);
 }
 
 // The count of the entry pq_rule_find found at `offset`.
 double pq_rule_count(const unsigned char* data, double offset) {
-    return CountAfterMatch(data, static_cast<std::size_t>(offset), sizeof kCountEntryBytes);
+    return CountAfterMatch(data, static_cast<std::size_t>(offset), kCountEntryPatternLength);
 }
 
 // ---- the structured reading
@@ -76,8 +96,9 @@ void pq_structure_begin(double fileSize) {
     reading.fileSize = fileSize;
 }
 
-// 0 when the reading is finished (pq_structure_count has the answer), 1 when
-// it needs the bytes [pq_need_offset(), + pq_need_length()) first.
+// 0 when the reading is finished (pq_structure_known and the others have
+// the answer), 1 when it needs the bytes [pq_need_offset(), +
+// pq_need_length()) first.
 int pq_structure_step() {
     if (reading.done) return 0;
     if (!reading.windowAsked) {
@@ -87,7 +108,7 @@ int pq_structure_step() {
         return 1;
     }
     if (reading.window != nullptr)
-        reading.count = ReadStructuredCount(reading.window, static_cast<std::size_t>(reading.windowLength));
+        reading.found = ReadStructure(reading.window, static_cast<std::size_t>(reading.windowLength));
     reading.done = true;
     ReleaseWindow();
     return 0;
@@ -111,10 +132,62 @@ unsigned char* pq_add_window(double offset, double length) {
     return reading.window;
 }
 
+// After the reading is finished: whether the file is in a container the
+// structure reader knows (1) or not (0; also when its bytes were never given).
+int pq_structure_known() { return reading.done && reading.found.knownContainer ? 1 : 0; }
+
 // After the reading is finished: the count, or -1 for none.
-double pq_structure_count() { return reading.done && reading.count ? static_cast<double>(*reading.count) : -1; }
+double pq_structure_count() {
+    return reading.done && reading.found.counts.count ? static_cast<double>(*reading.found.counts.count) : -1;
+}
+
+// After the reading is finished: the mechanical shutter's own count, or -1.
+double pq_structure_mechanical() {
+    return reading.done && reading.found.counts.mechanical ? static_cast<double>(*reading.found.counts.mechanical)
+                                                           : -1;
+}
+
+// After the reading is finished: the camera's make (0), model (1), serial (2)
+// and date taken (3) as printable ASCII, "" when the file does not say. Valid
+// until the next pq_structure_begin.
+const char* pq_fact(int which) {
+    const CameraFacts& camera = reading.found.camera;
+    if (!reading.done) return "";
+    switch (which) {
+    case 0: return camera.make;
+    case 1: return camera.model;
+    case 2: return camera.serial;
+    case 3: return camera.taken;
+    default: return "";
+    }
+}
 
 // The bytes the reading holds now (for tests of the bound).
 double pq_structure_bytes_held() { return reading.windowLength; }
+
+// ---- the summary per camera body
+
+void pq_summary_clear() { summary = SummaryBuilder(); }
+
+// One examined file that opened (with or without a count): its camera's facts
+// and its count, or -1 for none.
+void pq_summary_add(const char* make, const char* model, const char* serial, const char* taken, double count) {
+    CameraFacts camera;
+    SetFact(camera.make, make);
+    SetFact(camera.model, model);
+    SetFact(camera.serial, serial);
+    SetFact(camera.taken, taken);
+    std::optional<std::uint32_t> counted;
+    if (count >= 0 && count <= 0xFFFFFFFFu) counted = static_cast<std::uint32_t>(count);
+    summary.Add(camera, counted);
+}
+
+// One JSON line per body, as the command line's --summary --json writes them.
+// Valid until the next call.
+const char* pq_summary_json() {
+    summaryText.clear();
+    AppendSummaryJson(&summaryText, summary.Bodies());
+    return summaryText.c_str();
+}
 
 }  // extern "C"

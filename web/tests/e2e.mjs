@@ -2,6 +2,7 @@
 //   node web/tests/e2e.mjs      (after web/build; ends with "N passed, N failed")
 // Each check runs in turn; the page is served from build/web on a free port.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, relative } from 'node:path';
@@ -9,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../serve.mjs';
-import { expectedResults } from './native.mjs';
+import { NATIVE, byPath, expectedResults, expectedSummary } from './native.mjs';
 
 const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
 const samples = fileURLToPath(new URL('../../../shared/samples/', import.meta.url));
@@ -50,20 +51,32 @@ async function finished(page, timeout = 60_000) {
   await page.waitForSelector('#status[data-state="done"]', { timeout });
 }
 
+// The table's rows as the command line's JSON fields: status, count and
+// method from the row's data attributes, the rest from its cells.
 function tableOf(page) {
-  return page.$$eval('#results tbody tr', (trs) => trs.map((tr) => ({
-    path: tr.dataset.path, status: tr.dataset.status, count: tr.dataset.count === '' ? null : Number(tr.dataset.count),
-    method: tr.dataset.method, cells: [...tr.cells].map((td) => td.textContent),
-  })));
+  return page.$$eval('#results tbody tr', (trs) => trs.map((tr) => {
+    const cells = [...tr.cells].map((td) => td.textContent);
+    const text = (i) => cells[i] || null;
+    return {
+      path: tr.dataset.path, status: tr.dataset.status, count: tr.dataset.count === '' ? null : Number(tr.dataset.count),
+      method: tr.dataset.method, mechanical_count: cells[2] === '' ? null : Number(cells[2]),
+      make: text(4), model: text(5), serial: text(6), taken: text(7), cells,
+    };
+  }));
 }
 
 // The table against the command line, row by row, in the page's order (by path).
 // `shown` is the path the page gives a file: its name, or its path inside a picked folder.
 function assertMatchesNative(rows, paths, shown = basename) {
   const expected = expectedResults(paths);
-  assert.deepEqual(rows.map(({ path, status, count, method }) => ({ path, status, count, method })),
+  assert.deepEqual(rows.map(({ cells, ...fields }) => fields),
                    paths.map((path) => ({ path: shown(path), ...expected.get(path) }))
-                     .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0)));
+                     .sort((a, b) => byPath(a.path, b.path)));
+}
+
+// The summary's rows, each as its --summary --json line.
+function bodiesOf(page) {
+  return page.$$eval('#summary tbody tr', (trs) => trs.map((tr) => tr.dataset.json));
 }
 
 // The renderer processes of this run's browser: descendants of this node process.
@@ -87,15 +100,20 @@ function rendererPeaksMiB() {
   return new Map(renderers.filter((r) => ours(r.pid)).map((r) => [r.pid, r.peak]));
 }
 
-const samplePaths = readdirSync(samples).filter((name) => !/\.(md|tsv)$/.test(name)).map((name) => join(samples, name));
+// In the page's order, so the command line sums them up in the same order.
+const samplePaths = readdirSync(samples).filter((name) => !/\.(md|tsv)$/.test(name)).map((name) => join(samples, name))
+  .sort(byPath);
 
 const checks = [
-  ['picking all the samples gives the command line\'s answers, in both languages', async () => {
+  ['picking all the samples gives the command line\'s answers and summary, in both languages', async () => {
     const page = await openPage();
     await page.setInputFiles('#files', samplePaths);
     await finished(page);
     const rows = await tableOf(page);
     assertMatchesNative(rows, samplePaths);
+    const bodies = await bodiesOf(page);
+    assert.deepEqual(bodies, expectedSummary(samplePaths));
+    assert.ok(bodies.length > 1 && rows.some((r) => r.mechanical_count !== null) && rows.some((r) => r.serial !== null));
     // The visible cells say the same as the data attributes.
     for (const row of rows) {
       assert.equal(row.cells[0], row.path);
@@ -103,6 +121,8 @@ const checks = [
       assert.equal(row.cells[8] === '', row.status === 'count', `${row.path}: a note only where there is no count`);
     }
     assert.match(await page.textContent('#status'), new RegExp(`^${rows.length} files read, ${rows.filter((r) => r.count !== null).length} with`));
+    // The picture in the README: wide enough for every column on one line.
+    await page.setViewportSize({ width: 1440, height: 1000 });
     await page.screenshot({ path: screenshot });
 
     await page.selectOption('#language', 'zh');
@@ -111,6 +131,7 @@ const checks = [
     assert.equal(head[1], '快门使用次数');
     assert.equal(await page.getAttribute('html', 'lang'), 'zh-CN');
     assert.deepEqual((await tableOf(page)).map((r) => r.count), rows.map((r) => r.count));
+    assert.deepEqual(await bodiesOf(page), bodies);
     await page.close();
   }],
 
@@ -168,17 +189,17 @@ const checks = [
 
   ['the table saves as CSV', async () => {
     const page = await openPage();
-    const paths = samplePaths.slice(0, 6);
+    // A count by each reading, none, a mechanical count, a serial.
+    const paths = ['photo-001.jpg', 'photo-010.crw', 'photo-049.hif', 'photo-065.exv', 'photo-081.jpg']
+      .map((name) => join(samples, name));
     await page.setInputFiles('#files', paths);
     await finished(page);
-    const rows = await tableOf(page);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.equal(download.suggestedFilename(), 'pelquaro.csv');
-    const lines = readFileSync(await download.path(), 'utf8').replace(/^\uFEFF/, '').split('\r\n');
-    assert.equal(lines[0], 'path,status,count,mechanical_count,method,make,model,serial,date');
-    assert.deepEqual(lines.slice(1, -1).map((line) => line.split(',').slice(0, 5)),
-                     rows.map((r) => [r.path, r.status, r.count === null ? '' : String(r.count), '', r.method]));
-    assert.equal(lines.at(-1), '');
+    const saved = readFileSync(await download.path(), 'utf8').replace(/^\uFEFF/, '');
+    // The command line's CSV of the same files, run where they are so the paths are their names.
+    const run = spawnSync(NATIVE, ['--csv', ...paths.map((path) => basename(path))], { cwd: samples, encoding: 'utf8' });
+    assert.equal(saved, run.stdout);
     await page.close();
   }],
 

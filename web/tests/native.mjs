@@ -1,30 +1,36 @@
-// What the command line reports for files: the answers the page must show.
-// The one place that says which of its methods the page follows.
+// What the command line reports for files, by its default method: the
+// answers the page must show.
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 export const NATIVE = process.env.PELQUARO ?? fileURLToPath(new URL('../../build/pelquaro', import.meta.url));
 
+// The fields of a --json line the page shows for a file (all but the path).
+export const FIELDS = ['status', 'count', 'method', 'mechanical_count', 'make', 'model', 'serial', 'taken'];
+
 function jsonLines(options, paths) {
   const run = spawnSync(NATIVE, [...options, '--json', ...paths], { encoding: 'utf8', maxBuffer: 64 << 20 });
   if (run.error) throw run.error;
   if (run.status > 2 || run.signal) throw new Error(`${NATIVE} failed: ${run.status ?? run.signal} ${run.stderr}`);
-  const byPath = new Map();
-  for (const line of run.stdout.split('\n').filter(Boolean)) {
-    const row = JSON.parse(line);
-    byPath.set(row.path, row);
-  }
-  return byPath;
+  return run.stdout.split('\n').filter(Boolean);
 }
 
-// { status, count, method } per path: for now, the structured count where the
-// structure gives one, the byte rule's answer otherwise.
+// The FIELDS of `pelquaro --json` per path.
 export function expectedResults(paths) {
-  const structured = jsonLines(['--exif'], paths);
-  const rule = jsonLines(['--rule'], paths);
+  const byPath = new Map(jsonLines([], paths).map((line) => {
+    const row = JSON.parse(line);
+    return [row.path, Object.fromEntries(FIELDS.map((field) => [field, row[field]]))];
+  }));
   return new Map(paths.map((path) => {
-    const row = structured.get(path)?.status === 'count' ? structured.get(path) : rule.get(path);
-    if (!row) throw new Error(`no answer from ${NATIVE} for ${path}`);
-    return [path, { status: row.status, count: row.count, method: row.method }];
+    if (!byPath.has(path)) throw new Error(`no answer from ${NATIVE} for ${path}`);
+    return [path, byPath.get(path)];
   }));
 }
+
+// The lines of `pelquaro --summary --json` over the paths, in the order given.
+export function expectedSummary(paths) {
+  return jsonLines(['--summary'], paths);
+}
+
+// The page's order of paths: by UTF-16 code units, as JavaScript compares strings.
+export const byPath = (a, b) => (a < b ? -1 : a > b ? 1 : 0);

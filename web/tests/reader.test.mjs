@@ -7,9 +7,9 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { MAX_HELD, MAX_ROUNDS, MiB, createReader } from '../reader.mjs';
-import { summarize, toCsv } from '../table.mjs';
-import { expectedResults } from './native.mjs';
+import { MAX_HELD, MAX_ROUNDS, MiB, createReader, summarizeBodies } from '../reader.mjs';
+import { toCsv } from '../table.mjs';
+import { byPath, expectedResults, expectedSummary } from './native.mjs';
 
 const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
 const { default: createPelquaro } = await import(join(built, 'pelquaro.mjs'));
@@ -38,19 +38,58 @@ function firstEntry(bytes) {
 
 async function examineAll(reader, paths) {
   const rows = new Map();
-  for (const path of paths) {
-    const { status, count, method } = await reader.examine(new Blob([readFileSync(path)]));
-    rows.set(path, { status, count, method });
-  }
+  for (const path of paths) rows.set(path, await reader.examine(new Blob([readFileSync(path)])));
   return rows;
 }
 
+const samplePaths = readdirSync(samples).filter((name) => !/\.(md|tsv)$/.test(name)).map((name) => join(samples, name))
+  .sort(byPath);
+
 test('every sample gives what the command line gives, read whole or in small slices', async () => {
-  const paths = readdirSync(samples).filter((name) => !/\.(md|tsv)$/.test(name)).map((name) => join(samples, name));
-  assert.ok(paths.length > 100, `samples in ${samples}`);
+  assert.ok(samplePaths.length > 100, `samples in ${samples}`);
+  const expected = expectedResults(samplePaths);
+  const found = await examineAll(createReader(Module), samplePaths);
+  assert.deepEqual(found, expected);
+  assert.deepEqual(await examineAll(createReader(Module, { sliceSize: 4096 }), samplePaths), expected);
+  // The samples hold every kind of answer the page shows.
+  const rows = [...found.values()];
+  for (const [field, value] of [['method', 'rule'], ['method', 'exif'], ['status', 'no-count']]) {
+    assert.ok(rows.some((row) => row[field] === value), `a sample with ${field} ${value}`);
+  }
+  for (const field of ['mechanical_count', 'make', 'serial', 'taken']) {
+    assert.ok(rows.some((row) => row[field] !== null), `a sample with a ${field}`);
+  }
+
+  // The summary per body, from the page's rows, is the command line's.
+  assert.deepEqual(summarizeBodies(Module, rows), expectedSummary(samplePaths));
+});
+
+test('crafted containers and bytes give what the command line gives', async () => {
+  // Known containers cut short, holding loose copies of the entry, or with a
+  // damaged start; and bytes in no container with and without the entry.
+  const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
+  const exv = readFileSync(join(samples, 'photo-065.exv'));
+  const entry = withEntry(12, 0, 4321);
+  const cases = {
+    'jpeg-cut.jpg': jpeg.subarray(0, 600),
+    'jpeg-header-only.jpg': jpeg.subarray(0, 4),
+    'jpeg-entry-loose.jpg': Buffer.concat([jpeg.subarray(0, 2), Buffer.from([0xff, 0xd9]), entry]),
+    'exv-cut.exv': exv.subarray(0, exv.length >> 1),
+    'jpeg-start-damaged.jpg': Buffer.concat([Buffer.from([0xff, 0x00]), jpeg.subarray(2)]),
+    'bytes-entry.bin': Buffer.concat([Buffer.alloc(100, 7), entry]),
+    'bytes-none.bin': Buffer.alloc(100, 7),
+    'one-byte.bin': Buffer.from([0xff]),
+    'empty.bin': Buffer.alloc(0),
+  };
+  const paths = Object.entries(cases).map(([name, bytes]) => {
+    const path = join(scratch, name);
+    writeFileSync(path, bytes);
+    return path;
+  });
   const expected = expectedResults(paths);
   assert.deepEqual(await examineAll(createReader(Module), paths), expected);
-  assert.deepEqual(await examineAll(createReader(Module, { sliceSize: 4096 }), paths), expected);
+  assert.deepEqual(expected.get(join(scratch, 'jpeg-entry-loose.jpg')).status, 'no-count',
+                   'a known container with a loose entry: no count');
 });
 
 test('the byte rule finds an entry at every position across slice boundaries', async () => {
@@ -98,7 +137,7 @@ test('a file larger than any bound is read in bounded pieces', async () => {
   const before = Module.HEAPU8.length;
   const reader = createReader(Module);
   assert.deepEqual(await reader.examine(blob), {
-    status: 'count', count: 4242, method: 'rule', mechanicalCount: null, make: '', model: '', serial: '', date: '',
+    status: 'count', count: 4242, method: 'rule', mechanical_count: null, make: null, model: null, serial: null, taken: null,
   });
   assert.ok(reader.stats.largestRead <= 8 * MiB, `largest read ${reader.stats.largestRead}`);
   assert.ok(reader.stats.windowsHeld <= MAX_HELD, `held ${reader.stats.windowsHeld}`);
@@ -132,7 +171,7 @@ test('offsets past 4 GiB stay exact', async () => {
 test('the structured reading reads what the core asks for and stops a core that keeps asking', async () => {
   const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
   const reader = createReader(Module);
-  assert.equal(await reader.readStructure(new Blob([jpeg])), 526);
+  assert.equal((await reader.readStructure(new Blob([jpeg]))).count, 526);
   assert.equal(reader.stats.bytesRead, jpeg.length);
 
   // A core that asks for 1 MiB after 1 MiB forever.
@@ -149,12 +188,14 @@ test('the structured reading reads what the core asks for and stops a core that 
   assert.ok(bounded.stats.windowsHeld <= MAX_HELD);
   Module._free(window);
 
-  // A range beyond the file is refused, and the core finishes without a count.
+  // A range beyond the file is refused; the reading is incomplete, and the
+  // file gets no answer rather than the byte rule's.
   const outside = Object.create(Module);
   outside._pq_need_offset = () => 1e12;
   const refused = createReader(outside);
   assert.equal(await refused.readStructure(new Blob([jpeg])), null);
   assert.equal(refused.stats.bytesRead, 0);
+  assert.deepEqual((await refused.examine(new Blob([jpeg]))).status, 'error');
 });
 
 test('a file that cannot be read any more is reported, not thrown', async () => {
@@ -168,23 +209,37 @@ test('a file that cannot be read any more is reported, not thrown', async () => 
   assert.equal((await reader.examine(new Blob([withEntry(40, 3, 99)]))).count, 99);
 });
 
-test('the table as CSV and per camera body', () => {
+test('the table as CSV, with the command line\'s columns', () => {
   const row = (path, count, more = {}) => ({
-    path, status: count === null ? 'no-count' : 'count', count, method: 'rule', mechanicalCount: null,
-    make: '', model: '', serial: '', date: '', ...more,
+    path, status: count === null ? 'no-count' : 'count', count, method: 'rule', mechanical_count: null,
+    make: null, model: null, serial: null, taken: null, ...more,
   });
-  const body = { make: 'Maker', model: 'M1', serial: '42' };
   const rows = [
     row('a, "b".jpg', 7),
-    row('line\nbreak.jpg', null),
-    row('照片.jpg', 12, { ...body, date: '2024:01:02 03:04:05' }),
-    row('x.jpg', 30, { ...body, date: '2023:05:06 07:08:09' }),
+    row('line\nbreak.jpg', null, { method: 'exif', mechanical_count: 9 }),
+    row('照片.jpg', 12, { method: 'exif', make: 'Maker', model: 'M1', serial: '42', taken: '2024-01-02T03:04:05+08:00' }),
   ];
   assert.equal(toCsv(rows),
-    'path,status,count,mechanical_count,method,make,model,serial,date\r\n' +
-    '"a, ""b"".jpg",count,7,,rule,,,,\r\n' +
-    '"line\nbreak.jpg",no-count,,,rule,,,,\r\n' +
-    '照片.jpg,count,12,,rule,Maker,M1,42,2024:01:02 03:04:05\r\n' +
-    'x.jpg,count,30,,rule,Maker,M1,42,2023:05:06 07:08:09\r\n');
-  assert.deepEqual(summarize(rows), [{ ...body, files: 2, count: 30, date: '2024:01:02 03:04:05' }]);
+    'path,path_hex,status,count,method,mechanical_count,make,model,serial,taken\r\n' +
+    '"a, ""b"".jpg",,count,7,rule,,,,,\r\n' +
+    '"line\nbreak.jpg",,no-count,,exif,9,,,,\r\n' +
+    '照片.jpg,,count,12,exif,,Maker,M1,42,2024-01-02T03:04:05+08:00\r\n');
+});
+
+test('the summary leaves out files that did not open, and reads each fact as given', () => {
+  const row = (status, count, make, serial, taken) => ({ status, count, make, model: 'M1', serial, taken });
+  const lines = summarizeBodies(Module, [
+    row('count', 100, 'Maker', '7', '2024-01-01T00:00:00'),
+    row('count', 300, 'Maker', '7', '2024-01-03T00:00:00'),
+    row('no-count', null, 'Maker', null, null),
+    row('empty', null, 'Maker', '7', null),
+    row('cannot-open', null, 'Maker', '7', null),
+  ]).map((line) => JSON.parse(line));
+  assert.deepEqual(lines, [
+    { make: 'Maker', model: 'M1', serial: null, files: 1, lowest_count: null, lowest_taken: null,
+      highest_count: null, highest_taken: null, releases_per_day: null },
+    { make: 'Maker', model: 'M1', serial: '7', files: 2, lowest_count: 100, lowest_taken: '2024-01-01T00:00:00',
+      highest_count: 300, highest_taken: '2024-01-03T00:00:00', releases_per_day: 100 },
+  ]);
+  assert.deepEqual(summarizeBodies(Module, []), []);
 });
