@@ -4,8 +4,7 @@
 #include <optional>
 
 #include "examine/examine.h"
-#include "examine/exif.h"
-#include "examine/fault_guard.h"
+#include "examine/file_search.h"
 #include "examine/mapped_file.h"
 #include "examine/scan.h"
 
@@ -13,39 +12,31 @@ const unsigned char kCountEntryPattern[10] = {0x00, 0xA7, 0x00, 0x04, 0x00, 0x00
 
 namespace {
 
-std::optional<std::uint32_t> ReadByRule(const unsigned char* data, std::size_t length, const unsigned char* pattern,
-                                        std::size_t patternLength) {
-    const std::size_t offset = FindCountEntry(data, length, pattern, patternLength);
-    if (offset == kNoMatch) return std::nullopt;
-    return CountAfterMatch(data, offset, patternLength);
-}
-
-// Examine with the count read from the mapped bytes by `read(data, length)`.
-// `read` runs under the fault guard, so it must own nothing that needs
-// destroying (fault_guard.h).
-template <typename Read>
-Examination ExamineBy(const char* path, CountMethod method, const Read& read, std::ostream& report,
-                      ReportStyle style) {
+// The report of a file `file` has just tried to open, as `opened` says.
+// `pattern` is the byte rule's, for CountMethod::kRule.
+Examination ExamineOpened(const MappedFile& file, OpenStatus opened, const char* path, CountMethod method,
+                          const unsigned char* pattern, std::size_t patternLength, std::ostream& report,
+                          ReportStyle style) {
     Examination result;
     result.method = method;
-    MappedFile file;
-    switch (file.Open(path)) {
+    switch (opened) {
     case OpenStatus::kCannotOpen:
         WriteCannotOpenLine(report, style);
         result.status = ExamineStatus::kCannotOpen;
+        result.error = file.error();
         return result;
     case OpenStatus::kNotMapped:
         result.status = ExamineStatus::kNotMapped;
         return result;
     case OpenStatus::kMapped:
+    case OpenStatus::kUnmappable:
         break;
     }
     WriteOpenedLine(report, path, style);
-    // Another program may shorten the file while it is mapped: the bytes gone
-    // fault when read, and hold no count.
-    std::optional<std::uint32_t> count;
-    auto guarded = [&] { count = read(file.data(), file.size()); };
-    if (!ReadGuarded(file.data(), file.size(), guarded) || !count) {
+    const std::optional<std::uint32_t> count = method == CountMethod::kStructured
+                                                   ? FindCountInStructure(file)
+                                                   : FindCountByRule(file, pattern, patternLength);
+    if (!count) {
         result.status = ExamineStatus::kNoCount;
         return result;
     }
@@ -58,17 +49,19 @@ Examination ExamineBy(const char* path, CountMethod method, const Read& read, st
 }  // namespace
 
 Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style) {
-    switch (method) {
-    case CountMethod::kStructured:
-        return ExamineBy(path, method, ReadStructuredCount, report, style);
-    case CountMethod::kRule:
-        break;
-    }
-    const auto byRule = [](const unsigned char* data, std::size_t length) {
-        return ReadByRule(data, length, kCountEntryPattern, kCountEntryPatternLength);
-    };
-    return ExamineBy(path, CountMethod::kRule, byRule, report, style);
+    MappedFile file;
+    const OpenStatus opened = file.Open(path);
+    return ExamineOpened(file, opened, path, method, kCountEntryPattern, kCountEntryPatternLength, report, style);
 }
+
+#ifndef _WIN32
+Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                      CountMethod method, std::ostream& report, ReportStyle style) {
+    MappedFile file;
+    const OpenStatus opened = file.OpenAt(directory, name, path, fullPathLength);
+    return ExamineOpened(file, opened, path, method, kCountEntryPattern, kCountEntryPatternLength, report, style);
+}
+#endif
 
 bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigned char* pattern,
                   std::uint32_t patternLength, std::ostream& report) {
@@ -78,9 +71,9 @@ bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigne
 }
 
 bool ExamineFile(const char* path, const unsigned char* pattern, std::uint32_t patternLength, std::ostream& report) {
-    const auto byPattern = [pattern, patternLength](const unsigned char* data, std::size_t length) {
-        return ReadByRule(data, length, pattern, patternLength);
-    };
-    const ExamineStatus status = ExamineBy(path, CountMethod::kRule, byPattern, report, ReportStyle::kDialog).status;
+    MappedFile file;
+    const OpenStatus opened = file.Open(path);
+    const ExamineStatus status =
+        ExamineOpened(file, opened, path, CountMethod::kRule, pattern, patternLength, report, ReportStyle::kDialog).status;
     return status == ExamineStatus::kCount || status == ExamineStatus::kNoCount;
 }

@@ -2,6 +2,7 @@
 // than the report text (the command line's JSON and exit status).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -11,7 +12,7 @@
 enum class ExamineStatus {
     kCount,       // opened and mapped, entry found
     kNoCount,     // opened and mapped, no entry
-    kNotMapped,   // opened, but not mappable (length 0): no report line
+    kNotMapped,   // opened, nothing to read (length 0; on Windows also no view): no report line
     kCannotOpen,  // cannot-open line
 };
 
@@ -19,9 +20,19 @@ struct Examination {
     ExamineStatus status = ExamineStatus::kCannotOpen;
     std::uint32_t count = 0;                  // valid when status == kCount
     CountMethod method = CountMethod::kRule;  // how the count was looked for
+    int error = 0;  // kCannotOpen: why, as MappedFile::error() gives it (mapped_file.h)
 };
 
 // Opens and maps `path`, looks for its count by `method`, and writes the
 // opened-file line and the count line of whatever is found, or the
 // cannot-open line, to `report` in `style` (report.h).
 Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style);
+
+#ifndef _WIN32
+// The same for `name` in the open directory `directory` (or AT_FDCWD), which
+// the caller calls `path` and whose full form is `fullPathLength` bytes long
+// (FullPathLength in mapped_file.h): the file found is the one opened,
+// whatever the path leads to meanwhile.
+Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                      CountMethod method, std::ostream& report, ReportStyle style);
+#endif
