@@ -2,29 +2,8 @@
 
 #include <cstdio>
 
-namespace {
+#include "cli/escape.h"
 
-// Length of the valid UTF-8 sequence at `text`, or 0 when it is not one.
-std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t available) {
-    const unsigned char lead = text[0];
-    std::size_t length;
-    std::uint32_t minimum;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; minimum = 0x80; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; minimum = 0x800; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; minimum = 0x10000; }
-    else return 0;
-    if (available < length) return 0;
-    std::uint32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (text[i] & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
-    return length;
-}
-
-}  // namespace
 
 const char* StatusName(ExamineStatus status) {
     switch (status) {

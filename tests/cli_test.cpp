@@ -20,7 +20,8 @@ ProgramRun RunCli(const std::vector<std::string>& arguments, const std::string& 
 
 // count.jpg 1234, plain.jpg no entry, empty.jpg length 0,
 // sub/b.jpg 2, sub/deeper/c.jpg 3, sub/link -> sub (not followed),
-// "\xFF\n.jpg" 4 (a name that is not UTF-8 and holds a newline).
+// "\xFF\n.jpg" 4 (a name that is not UTF-8 and holds a newline), nothing/
+// an empty folder.
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,24 +34,32 @@ protected:
         dir_.Write("sub/deeper/c.jpg", CountEntry(3));
         ASSERT_EQ(symlink("../sub", (dir_.path() + "/sub/link").c_str()), 0);
         dir_.Write("\xFF\n.jpg", CountEntry(4));
+        mkdir((dir_.path() + "/nothing").c_str(), 0700);
     }
     TempDir dir_;
 };
+
+const std::string kUsage = RunProgram(PELQUARO_CLI, {"--help"}, ".").out;
 
 TEST_F(CliTest, Cases) {
     const struct {
         std::vector<std::string> arguments;
         std::string out;
         int status;
+        std::string err = "";  // kUsage: the usage, after what is wrong
     } cases[] = {
         {{"count.jpg"}, kOpenedHumanLabel + "count.jpg\n" + kCountHumanLabel + "1234\n", 0},
         {{"--raw", "count.jpg"}, kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 0},
         {{"plain.jpg"}, kOpenedHumanLabel + "plain.jpg\n", 1},
         {{"empty.jpg"}, "", 1},
-        {{"missing.jpg"}, kCannotOpenHumanLine, 2},
+        {{"missing.jpg"}, kCannotOpenHumanLine, 2, "pelquaro: cannot open missing.jpg: No such file or directory\n"},
         {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 2},
         {{"count.jpg", "plain.jpg"}, kOpenedHumanLabel + "count.jpg\n" + kCountHumanLabel + "1234\n" + kOpenedHumanLabel + "plain.jpg\n", 1},
-        {{"sub"}, kCannotOpenHumanLine, 2},
+        {{"sub"}, kCannotOpenHumanLine, 2, "pelquaro: cannot open sub: Is a directory\n"},
+        // For a person, the name is one line, its newline and the byte that
+        // is not UTF-8 escaped.
+        {{"\xFF\n.jpg"}, kOpenedHumanLabel + "\\xff\\n.jpg\n" + kCountHumanLabel + "4\n", 0},
+        {{"-r", "nothing"}, "", 1, "pelquaro: found no file to examine\n"},
         {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "sub"},
          "{\"path\":\"count.jpg\",\"status\":\"count\",\"count\":1234,\"method\":\"rule\"}\n"
          "{\"path\":\"plain.jpg\",\"status\":\"no-count\",\"count\":null,\"method\":\"rule\"}\n"
@@ -74,10 +83,10 @@ TEST_F(CliTest, Cases) {
          // Names sort by their bytes: 0xFF comes after every ASCII name.
          "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"}\n",
          1},
-        {{"--", "--raw"}, kCannotOpenHumanLine, 2},
+        {{"--", "--raw"}, kCannotOpenHumanLine, 2, "pelquaro: cannot open --raw: No such file or directory\n"},
         {{"--version"}, "pelquaro 1.0.0.1\n", 0},
-        {{}, "", 2},
-        {{"--bogus", "count.jpg"}, "", 2},
+        {{}, "", 2, "pelquaro: no path given\n" + kUsage},
+        {{"--bogus\x1b[2J", "count.jpg"}, "", 2, "pelquaro: unknown option '--bogus\\x1b[2J'\n" + kUsage},
     };
     for (const auto& c : cases) {
         std::string label;
@@ -85,8 +94,7 @@ TEST_F(CliTest, Cases) {
         const ProgramRun result = RunCli(c.arguments, dir_.path());
         EXPECT_EQ(result.out, c.out) << label;
         EXPECT_EQ(result.status, c.status) << label << "\n" << result.err;
-        // A failure of the arguments says why; a run on files says nothing.
-        EXPECT_EQ(result.err.empty(), c.status != 2 || !result.out.empty()) << label << "\n" << result.err;
+        EXPECT_EQ(result.err, c.err) << label;
     }
 }
 
