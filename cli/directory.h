@@ -53,6 +53,11 @@ Examination ExamineIn(const Directory* directory, const std::string& name, const
 // `directory` and `name` joined with the platform's separator.
 std::string JoinPath(const std::string& directory, const std::string& name);
 
+// True when `directory` took one of the last few descriptors the process
+// may open, which the examinations need: the files waiting should then be
+// examined first, so that their directories are closed.
+bool DescriptorsRunLow(const DirectoryRef& directory);
+
 // True for the errors that say the process or the system has no file
 // descriptor (or handle) left.
 bool IsOutOfDescriptors(const std::error_code& error);

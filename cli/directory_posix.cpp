@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -63,6 +64,14 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 
 bool IsOutOfDescriptors(const std::error_code& error) {
     return error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system;
+}
+
+bool DescriptorsRunLow(const DirectoryRef& directory) {
+    // Descriptors are given lowest first: a high one means few are left.
+    constexpr rlim_t kKeptForExamining = 8;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    return static_cast<rlim_t>(directory->descriptor()) + kKeptForExamining >= limit.rlim_cur;
 }
 
 std::error_code OpenDirectory(const std::string& path, DirectoryRef* directory) {

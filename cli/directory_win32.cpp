@@ -71,6 +71,8 @@ bool IsOutOfDescriptors(const std::error_code& error) {
 
 // Windows has no directory descriptors to walk by: directories are named by
 // their paths, and a reparse point is never walked into (KindOf).
+bool DescriptorsRunLow(const DirectoryRef&) { return false; }
+
 std::error_code OpenDirectory(const std::string& path, DirectoryRef* directory) {
     *directory = std::make_shared<Directory>(Directory{path});
     return {};

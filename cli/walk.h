@@ -41,6 +41,7 @@ bool WalkDirectory(const std::string& root, Visitor& visitor) {
         }
         if (!error) error = ListDirectory(level.directory, &level.entries);
         if (error) return visitor.Unreadable(path, error);
+        if (DescriptorsRunLow(level.directory)) visitor.FreeDescriptors();
         stack.push_back(std::move(level));
         return true;
     };
@@ -60,6 +61,9 @@ bool WalkDirectory(const std::string& root, Visitor& visitor) {
         }
         const DirectoryRef parent = level.directory;  // `level` moves when the stack grows
         const std::string name = entry.name;
+        // A directory whose last entry this is is not needed again: a deep
+        // chain of them keeps one open, not one per level.
+        if (level.next == level.entries.size()) level.directory.reset();
         const auto open = [&](DirectoryRef* directory) { return OpenSubdirectory(parent, name, path, directory); };
         if (!enter(path, open)) return false;
     }
