@@ -101,7 +101,7 @@ TEST_F(CliTest, Cases) {
 TEST_F(CliTest, HelpDescribesTheOptions) {
     const ProgramRun result = RunCli({"--help"}, dir_.path());
     EXPECT_EQ(result.status, 0);
-    for (const char* word : {"--raw", "--json", "--recursive", "--exif", "\"method\"", "Exit status"})
+    for (const char* word : {"--raw", "--json", "--recursive", "--exif", "\"method\"", "\\xNN", "Exit status"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
