@@ -45,6 +45,16 @@ std::error_code OpenSubdirectory(const DirectoryRef& parent, const std::string& 
 // no entries).
 std::error_code ListDirectory(const DirectoryRef& directory, std::vector<DirectoryEntry>* entries);
 
+// The same for the directory the user named `path`.
+inline std::error_code ListDirectory(const std::string& path, std::vector<DirectoryEntry>* entries) {
+    DirectoryRef directory;
+    if (const std::error_code error = OpenDirectory(path, &directory)) {
+        entries->clear();
+        return error;
+    }
+    return ListDirectory(directory, entries);
+}
+
 // Examines the file `name` in `directory` (null: `path` as the user gave it),
 // reached by `path`.
 Examination ExamineIn(const Directory* directory, const std::string& name, const std::string& path,
