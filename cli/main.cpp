@@ -5,6 +5,7 @@
 // results leave the window in walk order only, so the output is the same as
 // one thread's.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "cli/escape.h"
 #include "cli/options.h"
@@ -107,9 +109,13 @@ public:
         const FileResult* result = &given;
         FileResult retried;
         if (OutOfDescriptors(ErrorOf(given.examination))) {
-            // A worker found no descriptor left: once more here, where the
-            // others have had time to let theirs go.
-            retried = ExamineOneFile(file, options_);
+            // A worker found no descriptor left. The workers hold theirs only
+            // while they examine a file: try again here for a while.
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                retried = ExamineOneFile(file, options_);
+                if (!OutOfDescriptors(ErrorOf(retried.examination))) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             if (OutOfDescriptors(ErrorOf(retried.examination))) {
                 Stop("no file descriptor left (" + Reason(retried.examination.error) + ") at " + Shown(file.path) +
                      "; the run stops here");

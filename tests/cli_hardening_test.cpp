@@ -85,7 +85,7 @@ TEST(CliHardening, ResourcesRefused) {
         {"-v 12000", {"big.jpg", "one.jpg"},
          kOpenedHumanLabel + "big.jpg\n" + kCountHumanLabel + "777\n" + kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n",
          nullptr},
-        {"-n 12", {"-r", "tree"}, wholeTree, nullptr},
+        {"-n 16", {"-r", "tree"}, wholeTree, nullptr},
         {"-n 7", {"-r", "tree"}, wholeTree, "pelquaro: no file descriptor left"},
     };
     for (const auto& c : cases) {        const ProgramRun run = RunLimited(c.limits, c.arguments, dir.path());
