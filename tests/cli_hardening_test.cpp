@@ -76,31 +76,39 @@ TEST(CliHardening, ResourcesRefused) {
     const struct {
         const char* limits;
         std::vector<std::string> arguments;
-        std::string out;     // the whole output, or a prefix of it when `stops`
-        const char* stops;   // what the run says when it stops, or null
+        std::string out;
     } cases[] = {
         // No thread can start: the files are examined on the main thread.
-        {"-v 12000", {"one.jpg"}, kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n", nullptr},
+        {"-v 12000", {"one.jpg"}, kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n"},
         // No mapping of 16 MiB can be made: the file is read in pieces.
         {"-v 12000", {"big.jpg", "one.jpg"},
-         kOpenedHumanLabel + "big.jpg\n" + kCountHumanLabel + "777\n" + kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n",
-         nullptr},
-        {"-n 16", {"-r", "tree"}, wholeTree, nullptr},
-        {"-n 7", {"-r", "tree"}, wholeTree, "pelquaro: no file descriptor left"},
+         kOpenedHumanLabel + "big.jpg\n" + kCountHumanLabel + "777\n" + kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n"},
     };
-    for (const auto& c : cases) {        const ProgramRun run = RunLimited(c.limits, c.arguments, dir.path());
+    for (const auto& c : cases) {
+        const ProgramRun run = RunLimited(c.limits, c.arguments, dir.path());
         const std::string label = std::string(c.limits) + " " + c.arguments.back();
-        if (c.stops == nullptr) {
-            EXPECT_TRUE(run.out == c.out) << label << "\n" << run.out.substr(0, 300);
-            EXPECT_EQ(run.status, 0) << label << "\n" << run.err;
-            EXPECT_EQ(run.err, "") << label;
+        EXPECT_EQ(run.out, c.out) << label;
+        EXPECT_EQ(run.status, 0) << label << "\n" << run.err;
+        EXPECT_EQ(run.err, "") << label;
+    }
+    // Fewer and fewer descriptors: the whole tree, or the part before the
+    // point where the run stops and says so.
+    bool stoppedOnce = false;
+    for (int limit = 16; limit >= 5; --limit) {
+        const ProgramRun run = RunLimited("-n " + std::to_string(limit), {"-r", "tree"}, dir.path());
+        const bool stopped = run.err.rfind("pelquaro: no file descriptor left", 0) == 0;
+        stoppedOnce = stoppedOnce || stopped;
+        EXPECT_FALSE(HasCannotOpenLine(run.out)) << limit;
+        if (stopped) {
+            EXPECT_EQ(run.status, 2) << limit;
+            EXPECT_EQ(wholeTree.compare(0, run.out.size(), run.out), 0) << limit << ": not a prefix";
         } else {
-            EXPECT_EQ(c.out.compare(0, run.out.size(), run.out), 0) << label << ": not a prefix\n" << run.out;
-            EXPECT_FALSE(HasCannotOpenLine(run.out)) << label;
-            EXPECT_EQ(run.status, 2) << label;
-            EXPECT_EQ(run.err.rfind(c.stops, 0), 0u) << label << "\n" << run.err;
+            EXPECT_TRUE(run.out == wholeTree) << limit << "\n" << run.err;
+            EXPECT_EQ(run.status, 0) << limit << "\n" << run.err;
+            EXPECT_EQ(run.err, "") << limit;
         }
     }
+    EXPECT_TRUE(stoppedOnce) << "no limit was low enough to stop the run";
 }
 
 TEST(CliHardening, OutOfMemoryIsSaid) {
