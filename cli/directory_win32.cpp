@@ -5,6 +5,10 @@
 
 #include "examine/handles_win32.h"
 
+struct Directory {
+    std::string path;
+};
+
 namespace {
 
 // A failed listing as the C library's error, which the command line reports.
@@ -61,7 +65,31 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     return directory + "\\" + name;
 }
 
-std::error_code ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) {
+bool IsOutOfDescriptors(const std::error_code& error) {
+    return error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system;
+}
+
+// Windows has no directory descriptors to walk by: directories are named by
+// their paths, and a reparse point is never walked into (KindOf).
+bool DescriptorsRunLow(const DirectoryRef&) { return false; }
+
+std::error_code OpenDirectory(const std::string& path, DirectoryRef* directory) {
+    *directory = std::make_shared<Directory>(Directory{path});
+    return {};
+}
+
+std::error_code OpenSubdirectory(const DirectoryRef&, const std::string&, const std::string& path,
+                                 DirectoryRef* directory) {
+    return OpenDirectory(path, directory);
+}
+
+Examination ExamineIn(const Directory*, const std::string&, const std::string& path, CountMethod method,
+                      std::ostream& report, ReportStyle style) {
+    return Examine(path.c_str(), method, report, style);
+}
+
+std::error_code ListDirectory(const DirectoryRef& opened, std::vector<DirectoryEntry>* entries) {
+    const std::string& directory = opened->path;
     entries->clear();
     WIN32_FIND_DATAA found;
     const FindHandle search(FindFirstFileA(JoinPath(directory, "*").c_str(), &found));

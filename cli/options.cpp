@@ -35,8 +35,15 @@ const char kUsage[] =
     "  pelquaro -r --summary /media/card how much each body on the card was used\n"
     "  pelquaro -r --csv Photos > counts.csv\n"
     "\n"
-    "Exit status: 0 every file gave a count, 1 some file opened but gave none,\n"
-    "2 some file could not be opened or the arguments were wrong.\n";
+    "Names are shown one per line: a backslash as \\\\, line feed, carriage return\n"
+    "and tab as \\n, \\r, \\t, other control characters and bytes that are not\n"
+    "UTF-8 as \\xNN (--raw, --json and --csv write them exactly). A file that cannot\n"
+    "be opened is named on standard error with the reason.\n"
+    "\n"
+    "Exit status: 0 every file gave a count, 1 some file opened but gave none\n"
+    "(or there was no file to examine), 2 some file could not be opened, the\n"
+    "arguments were wrong, or the run could not go on (output not written, no\n"
+    "memory or file descriptor left); 128 + N when signal N ended the run.\n";
 
 const char kVersionText[] = "pelquaro " PELQUARO_VERSION_TEXT "\n";
 

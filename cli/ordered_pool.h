@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,13 +25,22 @@ public:
     // `job` runs on the workers and must touch nothing shared that is not its
     // own to guard. `print` and `tick` run on the submitting thread: `print`
     // once per item, in submission order; `tick` after each round of
-    // printing, and at least every 100 ms while that thread waits.
+    // printing, and at least every 100 ms while that thread waits. When no
+    // thread can be started (a limit on processes or on memory), the
+    // submitting thread runs the jobs itself.
     OrderedPool(std::size_t workerCount, std::function<Result(const Item&)> job,
                 std::function<void(const Item&, const Result&)> print, std::function<void()> tick)
         : job_(std::move(job)), print_(std::move(print)), tick_(std::move(tick)) {
-        workers_.resize(workerCount);
-        for (std::thread& worker : workers_) worker = std::thread([this] { Work(); });
+        for (std::size_t i = 0; i < workerCount; ++i) {
+            try {
+                workers_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
+
+    std::size_t workerCount() const { return workers_.size(); }
 
     ~OrderedPool() {
         {
@@ -85,7 +95,8 @@ private:
         const auto frontDone = [this] {
             return !window_.empty() && window_.front().done.load(std::memory_order_acquire);
         };
-        if (wait) resultReady_.wait_for(lock, std::chrono::milliseconds(100), frontDone);
+        if (wait && workers_.empty()) RunOneHere(lock);
+        else if (wait) resultReady_.wait_for(lock, std::chrono::milliseconds(100), frontDone);
         while (frontDone()) {
             finished_.emplace_back(std::move(window_.front().item), std::move(window_.front().result));
             window_.pop_front();
@@ -98,12 +109,23 @@ private:
         lock.lock();
     }
 
+    // Without workers: the first job no one has taken, on this thread.
+    void RunOneHere(std::unique_lock<std::mutex>& lock) {
+        if (next_ == window_.size()) return;
+        Slot& slot = window_[next_++];
+        lock.unlock();
+        slot.result = job_(slot.item);
+        slot.done.store(true, std::memory_order_release);
+        lock.lock();
+    }
+
     void Work() {
         std::vector<Slot*> batch;
+        batch.reserve(kBatch);
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             workReady_.wait(lock, [this] { return next_ < window_.size() || finishing_; });
-            if (next_ == window_.size()) return;
+            if (finishing_ || next_ == window_.size()) return;  // finishing: Drain was called, or the run ends early
             // Half of what waits, so that the other workers find work too.
             const std::size_t waiting = window_.size() - next_;
             const std::size_t take = std::min(kBatch, std::max<std::size_t>(1, waiting / 2));

@@ -5,29 +5,8 @@
 #include <cstdio>
 #include <optional>
 
-namespace {
+#include "cli/escape.h"
 
-// Length of the valid UTF-8 sequence at `text`, or 0 when it is not one.
-std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t available) {
-    const unsigned char lead = text[0];
-    std::size_t length;
-    std::uint32_t minimum;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; minimum = 0x80; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; minimum = 0x800; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; minimum = 0x10000; }
-    else return 0;
-    if (available < length) return 0;
-    std::uint32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (text[i] & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
-    return length;
-}
-
-}  // namespace
 
 const char* StatusName(ExamineStatus status) {
     switch (status) {
@@ -189,23 +168,7 @@ void AppendCsvLine(std::string* out, const std::string& path, const Examination&
                           examination.camera.model, examination.camera.serial, examination.camera.taken});
 }
 
-std::string HumanPath(const std::string& path) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(path.data());
-    std::string text;
-    for (std::size_t i = 0; i < path.size();) {
-        const std::size_t length = Utf8SequenceLength(bytes + i, path.size() - i);
-        if (length == 0 || bytes[i] < 0x20 || bytes[i] == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", bytes[i]);
-            text.append(escape);
-            ++i;
-            continue;
-        }
-        text.append(path, i, length);
-        i += length;
-    }
-    return text;
-}
+std::string HumanPath(const std::string& path) { return EscapedForDisplay(path); }
 
 std::size_t DisplayWidth(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

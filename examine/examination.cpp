@@ -4,72 +4,62 @@
 #include <optional>
 
 #include "examine/examine.h"
-#include "examine/exif.h"
-#include "examine/fault_guard.h"
+#include "examine/file_search.h"
 #include "examine/mapped_file.h"
 #include "examine/scan.h"
 
 namespace {
 
-std::optional<std::uint32_t> ReadByRule(const unsigned char* data, std::size_t length, const unsigned char* pattern,
-                                        std::size_t patternLength) {
-    const std::size_t offset = FindCountEntry(data, length, pattern, patternLength);
-    if (offset == kNoMatch) return std::nullopt;
-    return CountAfterMatch(data, offset, patternLength);
-}
-
-// What a read of the mapped bytes finds.
+// What a reading of an opened file finds.
 struct Finding {
     CountMethod method = CountMethod::kRule;  // the reading that gave the answer
     ShutterCounts counts;
     CameraFacts camera;
 };
 
-Finding FindByRule(const unsigned char* data, std::size_t length) {
+// kRule: the byte rule's count, with the camera from the structure; kStructured:
+// the structure only; kBest: the structure, and the byte rule only when the
+// file is in no container the structure reader knows. A structure whose bytes
+// could not be read (shortened meanwhile) holds no count.
+Finding Find(const MappedFile& file, CountMethod method, const unsigned char* pattern, std::size_t patternLength,
+             bool wantCamera) {
     Finding finding;
-    finding.counts.count = ReadByRule(data, length, kCountEntryPattern, kCountEntryPatternLength);
+    std::optional<StructuredReading> reading;
+    if (method != CountMethod::kRule || wantCamera) reading = ReadStructureOf(file);
+    if (reading) finding.camera = reading->camera;
+    if (method == CountMethod::kStructured || (method == CountMethod::kBest && (!reading || reading->knownContainer))) {
+        finding.method = CountMethod::kStructured;
+        if (reading) finding.counts = reading->counts;
+        return finding;
+    }
+    finding.counts.count = FindCountByRule(file, pattern, patternLength);
     return finding;
 }
 
-Finding FindInStructure(const unsigned char* data, std::size_t length, bool ruleOutsideContainers) {
-    const StructuredReading reading = ReadStructure(data, length);
-    if (!reading.knownContainer && ruleOutsideContainers) return FindByRule(data, length);
-    Finding finding;
-    finding.method = CountMethod::kStructured;
-    finding.counts = reading.counts;
-    finding.camera = reading.camera;
-    return finding;
-}
-
-// Examine with what `read(data, length)` finds in the mapped bytes. `read`
-// runs under the fault guard, so it must own nothing that needs destroying
-// (fault_guard.h).
-template <typename Read>
-Examination ExamineBy(const char* path, CountMethod method, const Read& read, std::ostream& report,
-                      ReportStyle style) {
+// The report of a file `file` has just tried to open, as `opened` says.
+// `pattern` is the byte rule's, for CountMethod::kRule and kBest.
+Examination ExamineOpened(const MappedFile& file, OpenStatus opened, const char* path, CountMethod method,
+                          const unsigned char* pattern, std::size_t patternLength, std::ostream& report,
+                          ReportStyle style) {
     Examination result;
+    // For a file that is not read, kBest names the reading it tries first.
     result.method = method == CountMethod::kBest ? CountMethod::kStructured : method;
-    MappedFile file;
-    switch (file.Open(path)) {
+    switch (opened) {
     case OpenStatus::kCannotOpen:
         WriteCannotOpenLine(report, style);
         result.status = ExamineStatus::kCannotOpen;
+        result.error = file.error();
         return result;
     case OpenStatus::kNotMapped:
         result.status = ExamineStatus::kNotMapped;
         return result;
     case OpenStatus::kMapped:
+    case OpenStatus::kUnmappable:
         break;
     }
     WriteOpenedLine(report, path, style);
-    // Another program may shorten the file while it is mapped: the bytes gone
-    // fault when read, and hold no count.
-    Finding finding;
-    auto guarded = [&] { finding = read(file.data(), file.size()); };
-    if (!ReadGuarded(file.data(), file.size(), guarded)) {
-        result.status = ExamineStatus::kNoCount;
-        return result;
-    }
+    // The dialog's report shows no camera: its examination reads only the rule.
+    const Finding finding = Find(file, method, pattern, patternLength, style != ReportStyle::kDialog);
     result.method = finding.method;
     result.mechanical = finding.counts.mechanical;
     result.camera = finding.camera;
@@ -86,20 +76,19 @@ Examination ExamineBy(const char* path, CountMethod method, const Read& read, st
 }  // namespace
 
 Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style) {
-    switch (method) {
-    case CountMethod::kStructured:
-    case CountMethod::kBest: {
-        const bool ruleOutsideContainers = method == CountMethod::kBest;
-        const auto inStructure = [ruleOutsideContainers](const unsigned char* data, std::size_t length) {
-            return FindInStructure(data, length, ruleOutsideContainers);
-        };
-        return ExamineBy(path, method, inStructure, report, style);
-    }
-    case CountMethod::kRule:
-        break;
-    }
-    return ExamineBy(path, CountMethod::kRule, FindByRule, report, style);
+    MappedFile file;
+    const OpenStatus opened = file.Open(path);
+    return ExamineOpened(file, opened, path, method, kCountEntryPattern, kCountEntryPatternLength, report, style);
 }
+
+#ifndef _WIN32
+Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                      CountMethod method, std::ostream& report, ReportStyle style) {
+    MappedFile file;
+    const OpenStatus opened = file.OpenAt(directory, name, path, fullPathLength);
+    return ExamineOpened(file, opened, path, method, kCountEntryPattern, kCountEntryPatternLength, report, style);
+}
+#endif
 
 bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigned char* pattern,
                   std::uint32_t patternLength, std::ostream& report) {
@@ -109,11 +98,9 @@ bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigne
 }
 
 bool ExamineFile(const char* path, const unsigned char* pattern, std::uint32_t patternLength, std::ostream& report) {
-    const auto byPattern = [pattern, patternLength](const unsigned char* data, std::size_t length) {
-        Finding finding;
-        finding.counts.count = ReadByRule(data, length, pattern, patternLength);
-        return finding;
-    };
-    const ExamineStatus status = ExamineBy(path, CountMethod::kRule, byPattern, report, ReportStyle::kDialog).status;
+    MappedFile file;
+    const OpenStatus opened = file.Open(path);
+    const ExamineStatus status =
+        ExamineOpened(file, opened, path, CountMethod::kRule, pattern, patternLength, report, ReportStyle::kDialog).status;
     return status == ExamineStatus::kCount || status == ExamineStatus::kNoCount;
 }

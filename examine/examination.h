@@ -2,6 +2,7 @@
 // than the report text (the command line's JSON and exit status).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -13,7 +14,7 @@
 enum class ExamineStatus {
     kCount,       // opened and mapped, entry found
     kNoCount,     // opened and mapped, no entry
-    kNotMapped,   // opened, but not mappable (length 0): no report line
+    kNotMapped,   // opened, nothing to read (length 0; on Windows also no view): no report line
     kCannotOpen,  // cannot-open line
 };
 
@@ -25,6 +26,7 @@ struct Examination {
     // file that was not read, kBest gives kStructured, the reading it tries first).
     CountMethod method = CountMethod::kRule;
     CameraFacts camera;  // from the structure, whatever the method
+    int error = 0;  // kCannotOpen: why, as MappedFile::error() gives it (mapped_file.h)
 };
 
 // Opens and maps `path`, looks for its count by `method`, and writes the
@@ -34,3 +36,12 @@ struct Examination {
 // container the structure reader knows: in a known one, a match of the rule
 // in image data or in a damaged file's loose bytes is not a count.
 Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style);
+
+#ifndef _WIN32
+// The same for `name` in the open directory `directory` (or AT_FDCWD), which
+// the caller calls `path` and whose full form is `fullPathLength` bytes long
+// (FullPathLength in mapped_file.h): the file found is the one opened,
+// whatever the path leads to meanwhile.
+Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                      CountMethod method, std::ostream& report, ReportStyle style);
+#endif

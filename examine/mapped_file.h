@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #ifdef _WIN32
 #include "examine/handles_win32.h"
@@ -13,10 +14,14 @@
 #endif
 
 enum class OpenStatus {
-    kMapped,      // open and mapped: data() and size() describe the whole file
-    kCannotOpen,  // every failure to open: too long, missing, not a regular file, refused ...
-    kNotMapped,   // opened, but no view of it could be made (length 0, no address space)
+    kMapped,       // open and mapped: data() and size() describe the whole file
+    kCannotOpen,   // every failure to open: too long, missing, not a regular file, refused ...
+    kNotMapped,    // opened, but no view of it could be made (length 0; on Windows also no address space)
+    kUnmappable,   // POSIX: opened, length() > 0, but no view could be made: read it through descriptor()
 };
+
+// Why a file could not be opened, when it is not one of the system's errors.
+inline constexpr int kNotRegularFile = -1;
 
 // Paths of this many bytes or more are refused, as given and in full form.
 inline constexpr std::size_t kMaxPathBytes = 260;
@@ -26,6 +31,16 @@ inline constexpr std::size_t kMaxPathBytes = 260;
 class MappedFile {
 public:
     OpenStatus Open(const char* path);
+#ifndef _WIN32
+    // Opens `name` relative to the open directory `directory` (or AT_FDCWD);
+    // `path` is how the caller names it, `fullPathLength` the length of its
+    // full form (FullPathLength), both held to kMaxPathBytes.
+    OpenStatus OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength);
+    int descriptor() const { return file_.get(); }
+    std::uint64_t length() const { return length_; }
+#endif
+    // After kCannotOpen: an errno value, kNotRegularFile, or 0 when unknown.
+    int error() const { return error_; }
 
     const unsigned char* data() const;
     std::size_t size() const;
@@ -39,5 +54,20 @@ private:
 #else
     FileDescriptor file_;
     MappedView view_;
+    std::uint64_t length_ = 0;
 #endif
+    int error_ = 0;
 };
+
+#ifndef _WIN32
+// The length of the full form of `path`: a relative path joined to
+// `currentDirectory`, then "." and ".." removed by their spelling alone
+// (links are not resolved), as Windows forms a full path.
+std::size_t FullPathLength(const std::string& currentDirectory, const char* path);
+// The current directory, or "" when it cannot be had.
+std::string CurrentDirectory();
+
+// Tests only: called between checking what a name leads to and opening it
+// for reading.
+extern void (*g_betweenCheckAndOpen)();
+#endif

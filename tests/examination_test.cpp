@@ -72,9 +72,15 @@ TEST(ExamineFile, ShortRelativePathWhoseFullFormReaches260Bytes) {
     ASSERT_TRUE(MakeDirs(deep));
     ASSERT_TRUE(WriteFileBytes(deep + kSeparator + "12345678", CountEntry(8)));
     ASSERT_TRUE(WriteFileBytes(deep + kSeparator + "123456789", CountEntry(9)));
+    ASSERT_TRUE(MakeDirs(deep + kSeparator + "x"));
     CurrentDirectory here(deep);
-    EXPECT_EQ(ExamineReport("12345678").report, OpenedLine("12345678") + CountLine(8));
-    EXPECT_EQ(ExamineReport("123456789").report, kCannotOpenLine);
+    // "." and ".." leave the full form by their spelling, as the system
+    // removes them when it opens the path.
+    const std::string dot = "." + kSeparator, up = "x" + kSeparator + ".." + kSeparator;
+    for (const std::string& prefix : {std::string(), dot, up, dot + dot + up}) {
+        EXPECT_EQ(ExamineReport(prefix + "12345678").report, OpenedLine(prefix + "12345678") + CountLine(8)) << prefix;
+        EXPECT_EQ(ExamineReport(prefix + "123456789").report, kCannotOpenLine) << prefix;
+    }
 }
 
 TEST(ExamineFile, EverySampleGivesItsRuleCount) {

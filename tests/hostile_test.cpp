@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -28,6 +29,7 @@
 #include "examine/examine.h"
 #include "examine/exif.h"
 #include "examine/fault_guard.h"
+#include "examine/file_search.h"
 #include "examine/mapped_file.h"
 #include "tests/run_program.h"
 #include "tests/test_bytes.h"
@@ -435,6 +437,162 @@ TEST(HostileFile, EntryPast4GiBIsFoundByThe64BitBuild) {
         Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
     EXPECT_EQ(examination.status, ExamineStatus::kCount);
     EXPECT_EQ(report.str(), kOpenedLabel + path + "\r\n" + kCountLabel + "4660\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Sparse files, and files that cannot be mapped
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PELQUARO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELQUARO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Runs `body` in a child process whose address space is limited to `bytes`
+// (so that no large file can be mapped there) and returns what it returns.
+std::string InChildWithAddressSpace(rlim_t bytes, const std::function<std::string()>& body) {
+    int channel[2];
+    if (pipe(channel) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const struct rlimit limit = {bytes, bytes};
+        std::string text = setrlimit(RLIMIT_AS, &limit) == 0 ? body() : "no limit";
+        if (write(channel[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(1);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return text;
+}
+
+// The report and the bytes searched, as text: "<report>|<bytes>".
+std::string ExamineCountingWork(const std::string& path) {
+    std::ostringstream report;
+    const std::uint64_t before = RuleBytesSearched();
+    Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+    return report.str() + "|" + std::to_string(RuleBytesSearched() - before);
+}
+
+constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
+
+// Makes an 8 GiB file that holds `writes` (offset, bytes) and zeros (holes)
+// everywhere else. False when the file system does not keep it sparse.
+bool MakeSparseFile(const std::string& path, const std::vector<std::pair<std::uint64_t, std::string>>& writes) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool written = ftruncate(fd, static_cast<off_t>(8 * kGiB)) == 0;
+    for (const auto& [offset, bytes] : writes)
+        written = written && pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
+    struct stat info;
+    const bool sparse = fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_blocks) * 512 < (std::uint64_t(64) << 20);
+    close(fd);
+    return written && sparse;
+}
+
+// Holes hold zero bytes and the entry holds 0xA7: only data, and the bytes
+// an entry could reach from it, are searched, yet the first entry is found
+// wherever it starts or ends. Through the mapping, and in pieces when the
+// file cannot be mapped.
+TEST(HostileFile, SparseFilesAreSearchedOnlyAroundTheirData) {
+    if (sizeof(std::size_t) < 8) GTEST_SKIP() << "a 32-bit build cannot map 8 GiB";
+    TempDir dir;
+    constexpr std::uint64_t kBlock = 1 << 16;  // a whole block on any file system
+    const std::string entry77 = CountEntry(77);
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, std::string>> writes;
+        std::string countLine;
+    } cases[] = {
+        {"no entry", {{0, "header"}, {4 * kGiB, "middle"}}, ""},
+        {"entry after the hole", {{0, "header"}, {8 * kGiB - 100, CountEntry(4660)}}, CountLine(4660)},
+        // The entry's first byte, 00, is the hole's last.
+        {"entry starting in a hole", {{3 * kBlock, std::string("\xA7\x00\x04\x00\x00\x00\x01\x00\x00\x12\x34", 11)}, {5 * kBlock, entry77}},
+         CountLine(0x1234)},
+        // Its last two pattern bytes and its count, 00 00 00 00, are the hole's first.
+        {"entry ending in a hole", {{4 * kBlock - 8, std::string("\x00\xA7\x00\x04\x00\x00\x00\x01", 8)}, {6 * kGiB, entry77}},
+         CountLine(0)},
+        {"the first of two", {{5 * kGiB + 3, entry77}, {kGiB - 6, CountEntry(2)}}, CountLine(2)},
+    };
+    std::vector<std::string> paths;
+    for (const auto& c : cases) {
+        paths.push_back(dir.path() + "/sparse" + std::to_string(paths.size()) + ".jpg");
+        if (!MakeSparseFile(paths.back(), c.writes)) GTEST_SKIP() << "the file system does not keep sparse files";
+    }
+    const auto check = [&](const std::string& outcomes, const char* how) {
+        std::istringstream lines(outcomes);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            std::string report, bytes;
+            std::getline(lines, report, '|');
+            std::getline(lines, bytes, '\n');
+            EXPECT_EQ(report, OpenedLine(paths[i]) + cases[i].countLine) << how << ": " << cases[i].name;
+            EXPECT_LT(std::stoull("0" + bytes), 1u << 20) << how << ": " << cases[i].name;
+        }
+    };
+    const auto examineAll = [&] {
+        std::string outcomes;
+        for (const std::string& path : paths) outcomes += ExamineCountingWork(path) + "\n";
+        return outcomes;
+    };
+    check(examineAll(), "mapped");
+#ifndef PELQUARO_ADDRESS_SANITIZER
+    check(InChildWithAddressSpace(kGiB, examineAll), "in pieces");
+#endif
+}
+
+// A file that cannot be mapped (here: more than the address space allows) is
+// read in pieces, and an entry across two pieces is found at every split.
+TEST(HostileFile, UnmappableFileIsReadInPieces) {
+#ifdef PELQUARO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs an unlimited address space";
+#endif
+    TempDir dir;
+    constexpr std::uint64_t kPiece = 1 << 20;  // file_search_posix.cpp
+    std::vector<std::string> paths;
+    std::string expected;
+    for (std::uint64_t back = 1; back <= 12; ++back) {
+        paths.push_back(dir.path() + "/piece" + std::to_string(back) + ".jpg");
+        std::string data(2 * kPiece, 'x');
+        data.replace(kPiece - back, 12, CountEntry(static_cast<unsigned>(back)));
+        if (!MakeSparseFile(paths.back(), {{0, data}})) GTEST_SKIP() << "the file system does not keep sparse files";
+        expected += OpenedLine(paths.back()) + CountLine(static_cast<unsigned>(back));
+    }
+    const std::string empty = dir.Write("empty.jpg", "");
+    const std::string reports = InChildWithAddressSpace(kGiB, [&] {
+        std::ostringstream report;
+        for (const std::string& path : paths) Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+        const Examination none = Examine(empty.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+        return report.str() + (none.status == ExamineStatus::kNotMapped ? "empty" : "not empty");
+    });
+    EXPECT_EQ(reports, expected + "empty");
+}
+
+// Between the check that a name leads to a regular file and its opening for
+// reading, the name is given to a FIFO: the file checked is the one read.
+TEST(HostileFile, FileSwappedForAFifoAfterTheCheckIsNotOpened) {
+    TempDir dir;
+    const std::string path = dir.Write("photo.jpg", CountEntry(55));
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    static std::string s_path, s_fifo;
+    s_path = path;
+    s_fifo = fifo;
+    g_betweenCheckAndOpen = [] { rename(s_fifo.c_str(), s_path.c_str()); };
+    std::ostringstream report;
+    const Examination examination = Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+    g_betweenCheckAndOpen = nullptr;
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    ASSERT_TRUE(S_ISFIFO(info.st_mode)) << "the swap did not happen";
+    EXPECT_EQ(examination.status, ExamineStatus::kCount);
+    EXPECT_EQ(report.str(), OpenedLine(path) + CountLine(55));
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+// The command line against a hostile machine: limits on processes, memory
+// and descriptors, signals, output that cannot be written, trees deeper than
+// the stack allows and directories swapped for links while they are walked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/walk.h"
+#include "tests/run_program.h"
+#include "tests/test_bytes.h"
+#include "tests/test_files.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PELQUARO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELQUARO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+// `count` files in `folder`, with names long enough that their report lines
+// fill several of the program's output buffers.
+std::string MakeManyFiles(const TempDir& dir, const std::string& folder, int count) {
+    const std::string path = dir.MakeDir(folder);
+    for (int i = 0; i < count; ++i) {
+        char name[160];
+        std::snprintf(name, sizeof name, "%s/%05d-%s.jpg", folder.c_str(), i, std::string(100, 'n').c_str());
+        dir.Write(name, CountEntry(static_cast<unsigned>(i)));
+    }
+    return path;
+}
+
+// The command line run under `limits` (words for the shell's ulimit).
+ProgramRun RunLimited(const std::string& limits, const std::vector<std::string>& arguments, const std::string& directory) {
+    return RunProgram(PELQUARO_CLI, arguments, directory, {"sh", "-c", "ulimit " + limits + " && exec \"$0\" \"$@\""});
+}
+
+bool HasCannotOpenLine(const std::string& out) { return out.find(kCannotOpenHumanLine) != std::string::npos; }
+
+// Refused threads, mappings, memory and descriptors: either every file gives
+// its own result, or the run stops with a message, never a readable file
+// reported as unopenable nor a subtree left out without a word.
+TEST(CliHardening, ResourcesRefused) {
+#ifdef PELQUARO_ADDRESS_SANITIZER
+    // The sanitizers' runtime needs an unlimited address space, and free
+    // descriptors to check memory with.
+    GTEST_SKIP() << "the sanitizers cannot run under these limits";
+#endif
+    TempDir dir;
+    dir.Write("one.jpg", "xx" + CountEntry(12345));
+    std::string big(16u << 20, 'x');
+    big.replace((1u << 20) - 5, 12, CountEntry(777));  // across the first two pieces
+    dir.Write("big.jpg", big);
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (int f = 0; f < 5; ++f)
+                dir.Write("tree/" + std::to_string(a) + "/" + std::to_string(b) + "/f" + std::to_string(f) + ".jpg",
+                          (MakeDirs(dir.path() + "/tree/" + std::to_string(a) + "/" + std::to_string(b)), CountEntry(7)));
+    const std::string wholeTree = RunProgram(PELQUARO_CLI, {"-r", "tree"}, dir.path()).out;
+    std::size_t counted = 0;
+    for (std::size_t at = 0; (at = wholeTree.find(kCountHumanLabel + "7\n", at)) != std::string::npos; ++at) ++counted;
+    ASSERT_EQ(counted, 180u);
+
+    const struct {
+        const char* limits;
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        // No thread can start: the files are examined on the main thread.
+        {"-v 12000", {"one.jpg"}, kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n"},
+        // No mapping of 16 MiB can be made: the file is read in pieces.
+        {"-v 12000", {"big.jpg", "one.jpg"},
+         kOpenedHumanLabel + "big.jpg\n" + kCountHumanLabel + "777\n" + kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunLimited(c.limits, c.arguments, dir.path());
+        const std::string label = std::string(c.limits) + " " + c.arguments.back();
+        EXPECT_EQ(run.out, c.out) << label;
+        EXPECT_EQ(run.status, 0) << label << "\n" << run.err;
+        EXPECT_EQ(run.err, "") << label;
+    }
+    // Fewer and fewer descriptors: the whole tree, or the part before the
+    // point where the run stops and says so.
+    bool stoppedOnce = false;
+    for (int limit = 16; limit >= 5; --limit) {
+        const ProgramRun run = RunLimited("-n " + std::to_string(limit), {"-r", "tree"}, dir.path());
+        const bool stopped = run.err.rfind("pelquaro: no file descriptor left", 0) == 0;
+        stoppedOnce = stoppedOnce || stopped;
+        EXPECT_FALSE(HasCannotOpenLine(run.out)) << limit;
+        if (stopped) {
+            EXPECT_EQ(run.status, 2) << limit;
+            EXPECT_EQ(wholeTree.compare(0, run.out.size(), run.out), 0) << limit << ": not a prefix";
+        } else {
+            EXPECT_TRUE(run.out == wholeTree) << limit << "\n" << run.err;
+            EXPECT_EQ(run.status, 0) << limit << "\n" << run.err;
+            EXPECT_EQ(run.err, "") << limit;
+        }
+    }
+    EXPECT_TRUE(stoppedOnce) << "no limit was low enough to stop the run";
+}
+
+TEST(CliHardening, OutOfMemoryIsSaid) {
+#ifdef PELQUARO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs an unlimited address space";
+#endif
+    // The names of a folder of 20,000 files do not fit in 10 MB.
+    TempDir dir;
+    const std::string wide = dir.MakeDir("wide");
+    for (int i = 0; i < 20000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%05d", i);
+        close(open((wide + name + std::string(200, 'n')).c_str(), O_CREAT | O_WRONLY, 0600));
+    }
+    const ProgramRun run = RunLimited("-v 10000", {"-r", "wide"}, dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pelquaro: out of memory\n");
+}
+
+// A child running the command line with its standard output on `out`.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& directory, int out, bool ignorePipeSignal) {
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out, 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        if (ignorePipeSignal) signal(SIGPIPE, SIG_IGN);
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        std::vector<char*> argv = {const_cast<char*>(PELQUARO_CLI)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        alarm(20);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int StatusOf(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A signal in the middle of a run ends it with 128 + the signal, after the
+// line in hand: the output holds whole lines only, and every result that was
+// finished before.
+TEST(CliHardening, EndSignalsLeaveWholeLines) {
+    TempDir dir;
+    MakeManyFiles(dir, "many", 5000);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        int pipe_[2];
+        ASSERT_EQ(pipe(pipe_), 0);
+        const pid_t child = Spawn({"-r", "many"}, dir.path(), pipe_[1], false);
+        close(pipe_[1]);
+        std::string out;
+        char buffer[65536];
+        // The child is held by the full pipe until this reads on.
+        ssize_t n = read(pipe_[0], buffer, 100);
+        ASSERT_GT(n, 0);
+        out.append(buffer, static_cast<std::size_t>(n));
+        kill(child, signal);
+        while ((n = read(pipe_[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+        close(pipe_[0]);
+        EXPECT_EQ(StatusOf(child), 128 + signal) << signal;
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), '\n') << signal;
+        // Line pairs, in walk order, each whole.
+        std::size_t at = 0;
+        int file = 0;
+        for (; at < out.size(); ++file) {
+            char name[160];
+            std::snprintf(name, sizeof name, "many/%05d-%s.jpg", file, std::string(100, 'n').c_str());
+            const std::string pair = kOpenedHumanLabel + name + "\n" + kCountHumanLabel + std::to_string(file) + "\n";
+            if (out.compare(at, pair.size(), pair) != 0) break;
+            at += pair.size();
+        }
+        EXPECT_EQ(at, out.size()) << signal << ": cut after " << file << " files";
+        EXPECT_LT(file, 5000) << signal << ": the signal came too late to test anything";
+    }
+}
+
+// Output that cannot be written ends the run at once: the path named after
+// the large folder is never reached.
+TEST(CliHardening, WriteErrorStopsTheRunAtOnce) {
+    TempDir dir;
+    MakeManyFiles(dir, "many", 2000);
+    const std::vector<std::string> arguments = {"-r", "many", "missing.jpg"};
+    for (const bool closedPipe : {false, true}) {
+        int out[2];
+        if (closedPipe) {
+            ASSERT_EQ(pipe(out), 0);
+            close(out[0]);
+        } else {
+            out[1] = open("/dev/full", O_WRONLY);
+            if (out[1] < 0) continue;
+        }
+        // Standard error goes to a file this time: it is what is checked.
+        const std::string errPath = dir.path() + "/err.txt";
+        const int err = open(errPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(err, 2);
+            signal(SIGPIPE, SIG_IGN);
+            dup2(out[1], 1);
+            if (chdir(dir.path().c_str()) != 0) _exit(127);
+            alarm(20);
+            execl(PELQUARO_CLI, PELQUARO_CLI, arguments[0].c_str(), arguments[1].c_str(), arguments[2].c_str(), nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        close(err);
+        EXPECT_EQ(StatusOf(child), 2) << closedPipe;
+        std::string said;
+        char buffer[4096];
+        const int in = open(errPath.c_str(), O_RDONLY);
+        for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+        close(in);
+        EXPECT_EQ(said.rfind("pelquaro: cannot write output: ", 0), 0u) << closedPipe << "\n" << said;
+        EXPECT_EQ(said.find("missing.jpg"), std::string::npos) << closedPipe << "\n" << said;
+    }
+}
+
+// A tree deeper than a small stack could recurse through: 3,000 levels
+// under a stack of 1 MiB. The deep file's path is too long to open; the
+// walk still reaches it and goes on.
+TEST(CliHardening, DeepTreeUnderASmallStack) {
+    TempDir dir;
+    const std::string root = dir.MakeDir("deep");
+    int level = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(level, 0);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(mkdirat(level, "d", 0700), 0);
+        const int next = openat(level, "d", O_RDONLY | O_DIRECTORY);
+        close(level);
+        level = next;
+        ASSERT_GE(level, 0);
+    }
+    const int file = openat(level, "x.jpg", O_CREAT | O_WRONLY, 0600);
+    const std::string entry = CountEntry(2);
+    ASSERT_EQ(write(file, entry.data(), entry.size()), static_cast<ssize_t>(entry.size()));
+    close(file);
+    close(level);
+    dir.Write("deep/top.jpg", CountEntry(1));
+
+    const ProgramRun run = RunLimited("-s 1024", {"-r", "deep"}, dir.path());
+    EXPECT_EQ(run.out, kCannotOpenHumanLine + kOpenedHumanLabel + "deep/top.jpg\n" + kCountHumanLabel + "1\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("File name too long"), std::string::npos) << run.err.substr(0, 200);
+    // std::filesystem cannot remove a path this long; rm walks by descriptors.
+    EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
+// Between the listing of a folder and the walk into one of its directories,
+// the directory is replaced by a link to a folder outside the tree: the
+// walk does not follow it.
+struct SwappingVisitor {
+    std::string swapBefore;  // a file whose visit swaps the directory
+    std::string directory;
+    std::string outside;
+    std::vector<std::string> files;
+    std::vector<std::string> unreadable;
+    bool File(const DirectoryRef&, const std::string&, const std::string& path) {
+        files.push_back(path);
+        if (path == swapBefore) {
+            rename(directory.c_str(), (directory + ".old").c_str());
+            symlink(outside.c_str(), directory.c_str());
+        }
+        return true;
+    }
+    bool Unreadable(const std::string& path, const std::error_code&) {
+        unreadable.push_back(path);
+        return true;
+    }
+    void FreeDescriptors() {}
+};
+
+TEST(CliHardening, DirectorySwappedForALinkIsNotFollowed) {
+    TempDir dir;
+    dir.MakeDir("tree/b");
+    dir.MakeDir("outside");
+    dir.Write("tree/a.jpg", CountEntry(1));
+    dir.Write("tree/b/inside.jpg", CountEntry(2));
+    dir.Write("outside/secret.jpg", CountEntry(3));
+    SwappingVisitor visitor{dir.path() + "/tree/a.jpg", dir.path() + "/tree/b", dir.path() + "/outside", {}, {}};
+    EXPECT_TRUE(WalkDirectory(dir.path() + "/tree", visitor));
+    EXPECT_EQ(visitor.files, std::vector<std::string>{dir.path() + "/tree/a.jpg"});
+    EXPECT_EQ(visitor.unreadable, std::vector<std::string>{dir.path() + "/tree/b"});
+}
+
+}  // namespace
