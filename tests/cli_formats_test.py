@@ -92,8 +92,8 @@ class Formats(unittest.TestCase):
         lines = out.decode("utf-8").split("\n")
         self.assertEqual(lines[-1], "")
         self.assertEqual(len(lines) - 1, len(self.FILES))  # the line end in a name does not split its line
-        self.assertTrue(lines[2].startswith("line\\x0Aend\\x0D.hif"), lines[2])
-        self.assertTrue(lines[3].startswith("not utf-8 \\xFF\\xFE.crw"), lines[3])
+        self.assertTrue(lines[2].startswith("line\\nend\\r.hif"), lines[2])
+        self.assertTrue(lines[3].startswith("not utf-8 \\xff\\xfe.crw"), lines[3])
 
 
 class Summary(unittest.TestCase):

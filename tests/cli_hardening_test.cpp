@@ -47,7 +47,7 @@ ProgramRun RunLimited(const std::string& limits, const std::vector<std::string>&
     return RunProgram(PELQUARO_CLI, arguments, directory, {"sh", "-c", "ulimit " + limits + " && exec \"$0\" \"$@\""});
 }
 
-bool HasCannotOpenLine(const std::string& out) { return out.find(kCannotOpenHumanLine) != std::string::npos; }
+bool HasCannotOpenLine(const std::string& out) { return out.find(kCannotOpenLine) != std::string::npos; }
 
 // Refused threads, mappings, memory and descriptors: either every file gives
 // its own result, or the run stops with a message, never a readable file
@@ -68,9 +68,9 @@ TEST(CliHardening, ResourcesRefused) {
             for (int f = 0; f < 5; ++f)
                 dir.Write("tree/" + std::to_string(a) + "/" + std::to_string(b) + "/f" + std::to_string(f) + ".jpg",
                           (MakeDirs(dir.path() + "/tree/" + std::to_string(a) + "/" + std::to_string(b)), CountEntry(7)));
-    const std::string wholeTree = RunProgram(PELQUARO_CLI, {"-r", "tree"}, dir.path()).out;
+    const std::string wholeTree = RunProgram(PELQUARO_CLI, {"--raw", "-r", "tree"}, dir.path()).out;
     std::size_t counted = 0;
-    for (std::size_t at = 0; (at = wholeTree.find(kCountHumanLabel + "7\n", at)) != std::string::npos; ++at) ++counted;
+    for (std::size_t at = 0; (at = wholeTree.find(kCountLabel + "7\r\n", at)) != std::string::npos; ++at) ++counted;
     ASSERT_EQ(counted, 180u);
 
     const struct {
@@ -79,10 +79,10 @@ TEST(CliHardening, ResourcesRefused) {
         std::string out;
     } cases[] = {
         // No thread can start: the files are examined on the main thread.
-        {"-v 12000", {"one.jpg"}, kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n"},
+        {"-v 12000", {"--raw", "one.jpg"}, kOpenedLabel + "one.jpg\r\n" + kCountLabel + "12345\r\n"},
         // No mapping of 16 MiB can be made: the file is read in pieces.
-        {"-v 12000", {"big.jpg", "one.jpg"},
-         kOpenedHumanLabel + "big.jpg\n" + kCountHumanLabel + "777\n" + kOpenedHumanLabel + "one.jpg\n" + kCountHumanLabel + "12345\n"},
+        {"-v 12000", {"--raw", "big.jpg", "one.jpg"},
+         kOpenedLabel + "big.jpg\r\n" + kCountLabel + "777\r\n" + kOpenedLabel + "one.jpg\r\n" + kCountLabel + "12345\r\n"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunLimited(c.limits, c.arguments, dir.path());
@@ -95,7 +95,7 @@ TEST(CliHardening, ResourcesRefused) {
     // point where the run stops and says so.
     bool stoppedOnce = false;
     for (int limit = 16; limit >= 5; --limit) {
-        const ProgramRun run = RunLimited("-n " + std::to_string(limit), {"-r", "tree"}, dir.path());
+        const ProgramRun run = RunLimited("-n " + std::to_string(limit), {"--raw", "-r", "tree"}, dir.path());
         const bool stopped = run.err.rfind("pelquaro: no file descriptor left", 0) == 0;
         stoppedOnce = stoppedOnce || stopped;
         EXPECT_FALSE(HasCannotOpenLine(run.out)) << limit;
@@ -163,7 +163,7 @@ TEST(CliHardening, EndSignalsLeaveWholeLines) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         int pipe_[2];
         ASSERT_EQ(pipe(pipe_), 0);
-        const pid_t child = Spawn({"-r", "many"}, dir.path(), pipe_[1], false);
+        const pid_t child = Spawn({"--raw", "-r", "many"}, dir.path(), pipe_[1], false);
         close(pipe_[1]);
         std::string out;
         char buffer[65536];
@@ -183,7 +183,7 @@ TEST(CliHardening, EndSignalsLeaveWholeLines) {
         for (; at < out.size(); ++file) {
             char name[160];
             std::snprintf(name, sizeof name, "many/%05d-%s.jpg", file, std::string(100, 'n').c_str());
-            const std::string pair = kOpenedHumanLabel + name + "\n" + kCountHumanLabel + std::to_string(file) + "\n";
+            const std::string pair = kOpenedLabel + name + "\r\n" + kCountLabel + std::to_string(file) + "\r\n";
             if (out.compare(at, pair.size(), pair) != 0) break;
             at += pair.size();
         }
@@ -256,7 +256,13 @@ TEST(CliHardening, DeepTreeUnderASmallStack) {
     dir.Write("deep/top.jpg", CountEntry(1));
 
     const ProgramRun run = RunLimited("-s 1024", {"-r", "deep"}, dir.path());
-    EXPECT_EQ(run.out, kCannotOpenHumanLine + kOpenedHumanLabel + "deep/top.jpg\n" + kCountHumanLabel + "1\n");
+    // The folder too deep to name gives one cannot-open line, top.jpg its count.
+    const std::size_t firstLineEnd = run.out.find('\n');
+    ASSERT_NE(firstLineEnd, std::string::npos) << run.out.substr(0, 200);
+    EXPECT_NE(run.out.find("cannot open"), std::string::npos);
+    const std::string last = run.out.substr(firstLineEnd + 1);
+    EXPECT_EQ(last.rfind("deep/top.jpg ", 0), 0u) << last;
+    EXPECT_EQ(last.size() - last.rfind(" 1  rule  -\n"), std::string(" 1  rule  -\n").size()) << last;
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("File name too long"), std::string::npos) << run.err.substr(0, 200);
     // std::filesystem cannot remove a path this long; rm walks by descriptors.

@@ -70,7 +70,7 @@ TEST_F(CliTest, Cases) {
          "empty.jpg          empty\n",
          2},
         {{"sub"}, "sub  cannot open\n", 2},
-        {{"\xFF\n.jpg"}, "\\xFF\\x0A.jpg            4  rule  -\n", 0},
+        {{"\xFF\n.jpg"}, "\\xff\\n.jpg            4  rule  -\n", 0},
         // Each of 快门 takes two columns on a terminal.
         {{"\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count.jpg"},
          "\xE5\xBF\xAB\xE9\x97\xA8.jpg             5  rule  -\ncount.jpg         1234  rule  -\n", 0},
@@ -120,8 +120,40 @@ TEST_F(CliTest, Cases) {
         const ProgramRun result = RunCli(c.arguments, dir_.path());
         EXPECT_EQ(result.out, c.out) << label;
         EXPECT_EQ(result.status, c.status) << label << "\n" << result.err;
-        // A failure of the arguments says why; a run on files says nothing.
-        EXPECT_EQ(result.err.empty(), c.status != 2 || !result.out.empty()) << label << "\n" << result.err;
+        // A failure says why on standard error: wrong arguments always, a path
+        // that cannot be opened in the output for a person (--raw and --json
+        // keep their exact forms, and only those); a run without one says
+        // nothing there.
+        bool exact = false;
+        for (const std::string& argument : c.arguments) {
+            if (argument == "--") break;
+            exact = exact || argument == "--raw" || argument == "--json";
+        }
+        EXPECT_EQ(result.err.empty(), c.status != 2 || (exact && !result.out.empty())) << label << "\n" << result.err;
+    }
+}
+
+// What cannot be opened is named with the reason; a run that finds nothing
+// to examine says so and has found no count.
+TEST_F(CliTest, MessagesNameThePathAndTheReason) {
+    MakeDirs(dir_.path() + "/nothing");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"missing.jpg"}, "missing.jpg  cannot open\n", 2, "pelquaro: cannot open missing.jpg: No such file or directory\n"},
+        {{"sub"}, "sub  cannot open\n", 2, "pelquaro: cannot open sub: Is a directory\n"},
+        {{"\x1b[2J\n.jpg"}, "\\x1b[2J\\n.jpg  cannot open\n", 2,
+         "pelquaro: cannot open \\x1b[2J\\n.jpg: No such file or directory\n"},
+        {{"-r", "nothing"}, "", 1, "pelquaro: found no file to examine\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun result = RunCli(c.arguments, dir_.path());
+        EXPECT_EQ(result.out, c.out) << c.arguments[0];
+        EXPECT_EQ(result.status, c.status) << c.arguments[0];
+        EXPECT_EQ(result.err, c.err) << c.arguments[0];
     }
 }
 
