@@ -58,6 +58,7 @@ std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
     Entry entry;
     if (!tiff::FindEntry(tiff.At(tiff.ifd0), tag, &entry) || entry.type != tiff::kTypeAscii) return {};
     const Span text = tiff::EntryData(entry, tiff.little, tiff.Base());
+    if (!text.Has(0, text.size)) return {};
     std::size_t length = 0;
     while (length < text.size && text.data[length] != 0) ++length;
     while (length > 0 && text.data[length - 1] == ' ') --length;
@@ -218,7 +219,7 @@ bool NextBox(Span parent, std::uint64_t* offset, Box* box) {
     } else if (size == 0) {
         size = parent.size - *offset;  // to the end of the enclosing box
     }
-    if (size < header || !parent.Has(*offset, size)) return false;
+    if (size < header || !parent.Within(*offset, size)) return false;
     std::memcpy(box->type, p + 4, 4);
     box->content = parent.Slice(*offset + header, size - header);
     *offset += size;
@@ -367,13 +368,22 @@ ShutterCounts CountsFromCr3Moov(Span moov) {
 // JPEG 2000 carries Exif in a uuid box with this ID, or in an 'Exif' box.
 const char kJp2ExifUuid[] = "JpgTiffExif->JP2";
 
+// A file holds one meta box and one moov box: only the first of each is
+// read, since the items of every further meta box could all point at the
+// same large directories and have them read once per box.
 ShutterCounts CountsFromBoxes(Span file) {
     std::uint64_t offset = 0;
     Box box;
+    bool metaRead = false, moovRead = false;
     while (NextBox(file, &offset, &box)) {
         ShutterCounts counts;
-        if (IsType(box, "meta")) counts = CountsFromHeifMeta(file, box.content);
-        else if (IsType(box, "moov")) counts = CountsFromCr3Moov(box.content);
+        if (IsType(box, "meta") && !metaRead) {
+            metaRead = true;
+            counts = CountsFromHeifMeta(file, box.content);
+        } else if (IsType(box, "moov") && !moovRead) {
+            moovRead = true;
+            counts = CountsFromCr3Moov(box.content);
+        }
         else if (IsType(box, "uuid") && box.content.Holds(0, kJp2ExifUuid, 16))
             counts = CountsFromExifBlock(box.content.From(16));
         else if (IsType(box, "Exif")) {
@@ -390,17 +400,44 @@ ShutterCounts CountsFromBoxes(Span file) {
 }  // namespace
 
 std::optional<std::uint32_t> ReadCountFromTiff(const unsigned char* data, std::size_t length) {
-    return CountsFromTiff(Span{data, length}, false).count;
+    tiff::Reading reading{data, length};
+    return CountsFromTiff(Span{data, length, &reading}, false).count;
 }
 
-ShutterCounts ReadStructuredCounts(const unsigned char* data, std::size_t length) {
-    const Span file{data, length};
+namespace {
+
+ShutterCounts CountsFromFile(Span file) {
     if (file.Holds(0, "\xFF\xD8", 2)) return CountsFromJpegSegments(file, 2);
     if (file.Holds(0, "\xFF\x01" "Exiv2", 7)) return CountsFromJpegSegments(file, 7);  // .exv
     if (file.Holds(0, "II", 2) || file.Holds(0, "MM", 2)) return CountsFromTiff(file, true);
     if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) return CountsFromWebp(file);
     if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) return CountsFromBoxes(file);
     return ShutterCounts();
+}
+
+}  // namespace
+
+StructurePass ReadStructurePass(const unsigned char* data, std::size_t loaded, std::uint64_t fileSize) {
+    // Past SIZE_MAX (in a 32-bit process) nothing can be addressed: the
+    // structure is read as if the file ended there.
+    const std::size_t size = fileSize < SIZE_MAX ? static_cast<std::size_t>(fileSize) : SIZE_MAX;
+    tiff::Reading reading{data, loaded < size ? loaded : size};
+    StructurePass pass;
+    pass.counts = CountsFromFile(Span{data, size, &reading});
+    pass.needEnd = reading.needEnd;
+    pass.entriesVisited = reading.entriesVisited;
+    if (pass.needEnd != 0) pass.counts = ShutterCounts();  // a guess from part of the bytes
+    return pass;
+}
+
+ShutterCounts ReadStructuredCounts(const unsigned char* data, std::size_t length) {
+    return ReadStructurePass(data, length, length).counts;
+}
+
+std::uint64_t NextStructurePrefix(std::uint64_t needEnd, std::uint64_t fileSize) {
+    const std::uint64_t wanted = needEnd < kStructureBlock ? kStructureBlock : needEnd;
+    const std::uint64_t rounded = wanted + (kStructureBlock - 1 - (wanted - 1) % kStructureBlock);
+    return rounded < fileSize ? rounded : fileSize;
 }
 
 std::optional<std::uint32_t> ReadStructuredCount(const unsigned char* data, std::size_t length) {

@@ -38,7 +38,32 @@ const unsigned char* MappedFile::data() const { return static_cast<const unsigne
 
 std::size_t MappedFile::size() const { return view_.get().length; }
 
-OpenStatus MappedFile::Open(const char* path) {
+std::uint64_t MappedFile::fileSize() const { return fileSize_; }
+
+bool MappedFile::ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t length) const {
+    while (length > 0) {
+        const ssize_t got = pread(file_.get(), buffer, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buffer += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool MappedFile::Map() {
+    if (view_) return true;
+    if (fileSize_ == 0 || fileSize_ > static_cast<std::uint64_t>(SIZE_MAX)) return false;
+    const std::size_t size = static_cast<std::size_t>(fileSize_);
+    void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.get(), 0);
+    if (view == MAP_FAILED) return false;
+    view_ = MappedView({view, size});
+    madvise(view, size, MADV_RANDOM);
+    return true;
+}
+
+OpenStatus MappedFile::Open(const char* path, FileUse use) {
     *this = MappedFile();  // whatever was open before goes first
     if (path == nullptr || path[0] == '\0') return OpenStatus::kCannotOpen;
     if (std::strlen(path) >= kMaxPathBytes) return OpenStatus::kCannotOpen;
@@ -59,11 +84,19 @@ OpenStatus MappedFile::Open(const char* path) {
     file_ = std::move(file);
 
     if (info.st_size <= 0) return OpenStatus::kNotMapped;
-    if (static_cast<std::uint64_t>(info.st_size) > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kNotMapped;
-    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    fileSize_ = static_cast<std::uint64_t>(info.st_size);
+    if (use == FileUse::kFewBytes) {
+        // Read ahead, the system would read much of a photo to give the few
+        // blocks that hold its structure.
+        posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
+        return OpenStatus::kOpened;
+    }
+    if (fileSize_ > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kNotMapped;
+    const std::size_t size = static_cast<std::size_t>(fileSize_);
     void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.get(), 0);
     if (view == MAP_FAILED) return OpenStatus::kNotMapped;
     view_ = MappedView({view, size});
+    posix_fadvise(file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     madvise(view, size, MADV_SEQUENTIAL);
     return OpenStatus::kMapped;
 }

@@ -1,5 +1,6 @@
 #include "examine/mapped_file.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -24,7 +25,18 @@ const unsigned char* MappedFile::data() const { return static_cast<const unsigne
 
 std::size_t MappedFile::size() const { return size_; }
 
-OpenStatus MappedFile::Open(const char* path) {
+// Every file is mapped when opened: the other readings below read the view.
+std::uint64_t MappedFile::fileSize() const { return size_; }
+
+bool MappedFile::ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t length) const {
+    if (!view_ || offset > size_ || length > size_ - offset) return false;
+    std::memcpy(buffer, data() + offset, length);
+    return true;
+}
+
+bool MappedFile::Map() { return static_cast<bool>(view_); }
+
+OpenStatus MappedFile::Open(const char* path, FileUse) {
     *this = MappedFile();  // whatever was open before goes first
     CFile file;
     if (!file.Open(path, CFile::modeRead)) return OpenStatus::kCannotOpen;
