@@ -135,6 +135,13 @@ test('the structured reading reads what the core asks for and stops a core that 
   assert.equal(await reader.readStructure(new Blob([jpeg])), 526);
   assert.equal(reader.stats.bytesRead, jpeg.length);
 
+  // A 3 MiB photo: the core asks for its first blocks only, as the command line reads them.
+  const path = join(samples, 'photo-101.jpg');
+  const large = readFileSync(path);
+  const sliced = createReader(Module, { sliceSize: 4096 });
+  assert.equal(await sliced.readStructure(new Blob([large])), expectedResults([path]).get(path).count);
+  assert.ok(sliced.stats.bytesRead <= 64 * 1024, `read ${sliced.stats.bytesRead} of ${large.length} bytes`);
+
   // A core that asks for 1 MiB after 1 MiB forever.
   let asked = 0;
   const endless = Object.create(Module);
