@@ -96,7 +96,6 @@ OpenStatus MappedFile::Open(const char* path, FileUse use) {
     void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.get(), 0);
     if (view == MAP_FAILED) return OpenStatus::kNotMapped;
     view_ = MappedView({view, size});
-    posix_fadvise(file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     madvise(view, size, MADV_SEQUENTIAL);
     return OpenStatus::kMapped;
 }
