@@ -1,10 +1,17 @@
 // A whole examination of a 25 MiB file in the page cache (open, map, scan to
-// the end, report), against reading the same file into a buffer with read().
+// the end, report), against reading the same file into a buffer with read();
+// and the structured reading of a 25 MiB raw-like file (open, read the first
+// block and the blocks the structure points to), against mapping the file
+// and reading its structure from the mapping.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -14,6 +21,7 @@
 #include "bench/paired.h"
 #include "examine/examination.h"
 #include "examine/examine.h"
+#include "examine/exif.h"
 
 namespace {
 
@@ -106,8 +114,76 @@ void BM_ExaminePairedWithRead(benchmark::State& state) {
     RunPaired(state, read, examine);
 }
 
+std::string Le16(unsigned v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+std::string Le12(unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+    return Le16(tag) + Le16(type) + Le32(count) + Le32(value);
+}
+
+// A raw-like file of kFileSize bytes: IFD0 and the Exif IFD at the start, a
+// maker note with the count at `noteAt`, random bytes around them.
+std::string WriteRawLikeFile(std::uint32_t noteAt) {
+    const std::string note = std::string("Maker\0\x02\x10\0\0", 10) + "II*" + std::string(1, '\0') + Le32(8) + Le16(1) +
+                             Le12(0x00A7, 4, 1, 70000) + Le32(0);
+    const std::string head = "II*" + std::string(1, '\0') + Le32(8) + Le16(1) + Le12(0x8769, 4, 1, 26) + Le32(0) +
+                             Le16(1) + Le12(0x927C, 7, static_cast<std::uint32_t>(note.size()), noteAt) + Le32(0);
+    std::vector<unsigned char> bytes(kFileSize);
+    std::mt19937 random(3);
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+    std::copy(head.begin(), head.end(), bytes.begin());
+    std::copy(note.begin(), note.end(), bytes.begin() + noteAt);
+    const char* directory = std::getenv("TMPDIR");
+    std::string path = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/pelquaro-raw-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    close(fd);
+    return path;
+}
+
+// The structured reading as it was done before: map the whole file, read
+// the structure from the mapping, unmap.
+bool ReadStructureFromMapping(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat info;
+    bool found = false;
+    if (fstat(fd, &info) == 0) {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (view != MAP_FAILED) {
+            madvise(view, size, MADV_RANDOM);
+            found = ReadStructuredCount(static_cast<const unsigned char*>(view), size) == 70000u;
+            munmap(view, size);
+        }
+    }
+    close(fd);
+    return found;
+}
+
+bool ExamineStructure(const std::string& path) {
+    std::ostringstream report;
+    const Examination result = Examine(path.c_str(), CountMethod::kStructured, report, ReportStyle::kHuman);
+    return result.status == ExamineStatus::kCount && result.count == 70000u;
+}
+
+// The mapping and the examination in turn, with the maker note at
+// state.range(0): above 1.0, the examination is faster than mapping.
+void BM_StructurePairedWithMapping(benchmark::State& state) {
+    const std::string path = WriteRawLikeFile(static_cast<std::uint32_t>(state.range(0)));
+    const auto mapping = [&] {
+        if (!ReadStructureFromMapping(path)) state.SkipWithError("no count from the mapping");
+    };
+    const auto examine = [&] {
+        if (!ExamineStructure(path)) state.SkipWithError("no count from the examination");
+    };
+    RunPaired(state, mapping, examine);
+    unlink(path.c_str());
+}
+
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExamineFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExaminePairedWithRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// The note in the first block (one read), and 100 KiB in (a second read).
+BENCHMARK(BM_StructurePairedWithMapping)->Arg(8 << 10)->Arg(100 << 10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -69,7 +69,7 @@ public:
 private:
     // Items are handed over and taken in batches: one lock per item would
     // cost more than examining a small file.
-    static constexpr std::size_t kBatch = 8;
+    static constexpr std::size_t kBatch = 32;
 
     struct Slot {
         explicit Slot(Item i) : item(std::move(i)) {}

@@ -62,7 +62,8 @@ struct Camera {
 Span AsciiText(const Tiff& tiff, std::uint64_t ifdOffset, std::uint16_t tag) {
     Entry entry;
     if (!tiff::FindEntry(tiff.At(ifdOffset), tag, &entry) || entry.type != tiff::kTypeAscii) return Span();
-    return tiff::EntryData(entry, tiff.little, tiff.Base());
+    const Span text = tiff::EntryData(entry, tiff.little, tiff.Base());
+    return text.Has(0, text.size) ? text : Span();
 }
 
 std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
@@ -271,7 +272,7 @@ bool NextBox(Span parent, std::uint64_t* offset, Box* box) {
     } else if (size == 0) {
         size = parent.size - *offset;  // to the end of the enclosing box
     }
-    if (size < header || !parent.Has(*offset, size)) return false;
+    if (size < header || !parent.Within(*offset, size)) return false;
     std::memcpy(box->type, p + 4, 4);
     box->content = parent.Slice(*offset + header, size - header);
     *offset += size;
@@ -420,13 +421,22 @@ ShutterCounts CountsFromCr3Moov(Span moov, CameraFacts* facts) {
 // JPEG 2000 carries Exif in a uuid box with this ID, or in an 'Exif' box.
 const char kJp2ExifUuid[] = "JpgTiffExif->JP2";
 
+// A file holds one meta box and one moov box: only the first of each is
+// read, since the items of every further meta box could all point at the
+// same large directories and have them read once per box.
 ShutterCounts CountsFromBoxes(Span file, CameraFacts* facts) {
     std::uint64_t offset = 0;
     Box box;
+    bool metaRead = false, moovRead = false;
     while (NextBox(file, &offset, &box)) {
         ShutterCounts counts;
-        if (IsType(box, "meta")) counts = CountsFromHeifMeta(file, box.content, facts);
-        else if (IsType(box, "moov")) counts = CountsFromCr3Moov(box.content, facts);
+        if (IsType(box, "meta") && !metaRead) {
+            metaRead = true;
+            counts = CountsFromHeifMeta(file, box.content, facts);
+        } else if (IsType(box, "moov") && !moovRead) {
+            moovRead = true;
+            counts = CountsFromCr3Moov(box.content, facts);
+        }
         else if (IsType(box, "uuid") && box.content.Holds(0, kJp2ExifUuid, 16))
             counts = CountsFromExifBlock(box.content.From(16), facts);
         else if (IsType(box, "Exif")) {
@@ -443,12 +453,14 @@ ShutterCounts CountsFromBoxes(Span file, CameraFacts* facts) {
 }  // namespace
 
 std::optional<std::uint32_t> ReadCountFromTiff(const unsigned char* data, std::size_t length) {
+    tiff::Reading reading{data, length};
     CameraFacts facts;
-    return CountsFromTiff(Span{data, length}, false, &facts).count;
+    return CountsFromTiff(Span{data, length, &reading}, false, &facts).count;
 }
 
-StructuredReading ReadStructure(const unsigned char* data, std::size_t length) {
-    const Span file{data, length};
+namespace {
+
+StructuredReading ReadFile(Span file) {
     StructuredReading reading;
     reading.knownContainer = true;
     CameraFacts* facts = &reading.camera;
@@ -461,8 +473,37 @@ StructuredReading ReadStructure(const unsigned char* data, std::size_t length) {
     return reading;
 }
 
+}  // namespace
+
+StructurePass ReadStructurePass(const unsigned char* data, std::size_t loaded, std::uint64_t fileSize) {
+    // Past SIZE_MAX (in a 32-bit process) nothing can be addressed: the
+    // structure is read as if the file ended there.
+    const std::size_t size = fileSize < SIZE_MAX ? static_cast<std::size_t>(fileSize) : SIZE_MAX;
+    tiff::Reading reading{data, loaded < size ? loaded : size};
+    StructurePass pass;
+    pass.reading = ReadFile(Span{data, size, &reading});
+    pass.needEnd = reading.needEnd;
+    pass.entriesVisited = reading.entriesVisited;
+    if (pass.needEnd != 0) {  // a guess from part of the bytes
+        const bool known = pass.reading.knownContainer;
+        pass.reading = StructuredReading();
+        pass.reading.knownContainer = known;
+    }
+    return pass;
+}
+
+StructuredReading ReadStructure(const unsigned char* data, std::size_t length) {
+    return ReadStructurePass(data, length, length).reading;
+}
+
 ShutterCounts ReadStructuredCounts(const unsigned char* data, std::size_t length) {
     return ReadStructure(data, length).counts;
+}
+
+std::uint64_t NextStructurePrefix(std::uint64_t needEnd, std::uint64_t fileSize) {
+    const std::uint64_t wanted = needEnd < kStructureBlock ? kStructureBlock : needEnd;
+    const std::uint64_t rounded = wanted + (kStructureBlock - 1 - (wanted - 1) % kStructureBlock);
+    return rounded < fileSize ? rounded : fileSize;
 }
 
 std::optional<std::uint32_t> ReadStructuredCount(const unsigned char* data, std::size_t length) {

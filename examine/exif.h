@@ -52,6 +52,35 @@ ShutterCounts ReadStructuredCounts(const unsigned char* data, std::size_t length
 // Its `count`.
 std::optional<std::uint32_t> ReadStructuredCount(const unsigned char* data, std::size_t length);
 
+// The structured reading of a file of which only the first bytes are in
+// hand. A pass reads what it can; where the structure leads past the bytes
+// in hand (but not past the file's end), it says how far the bytes it needs
+// reach instead of taking the file for damaged. The caller then brings in
+// the file's bytes up to NextStructurePrefix(needEnd) and runs a new pass,
+// a bounded number of times. A pass over bytes that include all it needs
+// answers exactly as a pass over the whole file.
+struct StructurePass {
+    StructuredReading reading;         // the answer, when needEnd is 0
+    std::uint64_t needEnd = 0;         // 0, or the end of the file's bytes the pass needed beyond those in hand
+    std::uint64_t entriesVisited = 0;  // directory entries looked at (bounded: tiff.h)
+};
+
+// One pass over the file's bytes [0, loaded) at `data`, the file holding
+// `fileSize` bytes.
+StructurePass ReadStructurePass(const unsigned char* data, std::size_t loaded, std::uint64_t fileSize);
+
+// The first bytes to bring in, and the block the amounts brought in are
+// rounded to: most photos keep all of their structure in the first block.
+constexpr std::uint64_t kStructureBlock = 16 * 1024;
+// Passes after which a reading that still needs more is given up or, where
+// the file can be mapped, read from a mapping of the whole file.
+constexpr int kMaxStructurePasses = 8;
+
+// How many of the file's first bytes to hold for the pass after one that
+// needed the bytes up to `needEnd` (or 0 for the first pass): whole blocks,
+// not past the file's end.
+std::uint64_t NextStructurePrefix(std::uint64_t needEnd, std::uint64_t fileSize);
+
 // A block that begins with a TIFF header (II*\0 or MM\0*) and whose offsets
 // count from that header: the body of a JPEG APP1 Exif segment, say. Its
 // `count`.

@@ -9,17 +9,63 @@
 
 namespace tiff {
 
+// Directory entries one reading of a file may look at. Legitimate files need
+// a few thousand; the bound keeps crafted directories that are read again
+// and again (through many containers pointing at them) from costing more
+// than a fixed amount of work per file.
+constexpr std::uint64_t kMaxEntriesVisited = std::uint64_t{1} << 18;
+
+// What all the spans taken from one file share: where the file starts in
+// memory, how many of its first bytes are in hand, the end of the bytes a
+// check needed beyond those, and the directory entries visited so far.
+struct Reading {
+    const unsigned char* start = nullptr;  // the file's byte 0
+    std::uint64_t loaded = 0;              // the file's bytes [0, loaded) are in hand
+    std::uint64_t needEnd = 0;             // past `loaded`, or 0: the bytes [0, needEnd) would answer more
+    std::uint64_t entriesVisited = 0;
+
+    // Whether the file's bytes up to `end` counted from `data` are in hand;
+    // when not, records that they are needed.
+    bool InHand(const unsigned char* data, std::uint64_t end) {
+        // Unsigned differences: exact for any offset inside the file, even
+        // where a span lies past the bytes in hand.
+        const std::uint64_t fileEnd =
+            std::uint64_t{reinterpret_cast<std::uintptr_t>(data) - reinterpret_cast<std::uintptr_t>(start)} + end;
+        if (fileEnd <= loaded) return true;
+        if (fileEnd > needEnd) needEnd = fileEnd;
+        return false;
+    }
+
+    // Counts `count` more entries to be read; false, and none counted, when
+    // they would pass the bound.
+    bool Visit(std::uint64_t count) {
+        if (count > kMaxEntriesVisited - entriesVisited) return false;
+        entriesVisited += count;
+        return true;
+    }
+};
+
 // A byte range taken from the file. Every offset and length read from the
-// bytes goes through Has or Slice before anything is read.
+// bytes goes through Has or Slice before anything is read. `size` is what
+// the structure says the range holds; when the span belongs to a reading that
+// holds only the file's first bytes, Has also asks whether the bytes are in
+// hand, and a range inside the file but past them is recorded as needed
+// rather than taken for damage.
 struct Span {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
+    Reading* reading = nullptr;  // none: all `size` bytes are in hand
 
-    bool Has(std::uint64_t offset, std::uint64_t count) const { return offset <= size && count <= size - offset; }
+    bool Within(std::uint64_t offset, std::uint64_t count) const { return offset <= size && count <= size - offset; }
+    // Whether [offset, offset + count) lies inside and its bytes may be read.
+    bool Has(std::uint64_t offset, std::uint64_t count) const {
+        return Within(offset, count) && (reading == nullptr || reading->InHand(data, offset + count));
+    }
     // [offset, offset + count), or an empty span when it is not all inside.
+    // Its bytes may not be in hand yet: they are read only after Has.
     Span Slice(std::uint64_t offset, std::uint64_t count) const {
-        if (!Has(offset, count)) return Span();
-        return Span{data + offset, static_cast<std::size_t>(count)};
+        if (!Within(offset, count)) return Span();
+        return Span{data + offset, static_cast<std::size_t>(count), reading};
     }
     Span From(std::uint64_t offset) const { return offset <= size ? Slice(offset, size - offset) : Span(); }
     bool Holds(std::uint64_t offset, const char* text, std::size_t count) const {
@@ -72,11 +118,15 @@ struct Ifd {
     std::uint64_t offset = 0;
 };
 
-// The entries of `ifd`, or an empty span when they do not all lie inside.
+// The entries of `ifd`, or an empty span when they do not all lie inside or
+// the reading has visited as many entries as it may.
 inline Span Entries(const Ifd& ifd) {
     if (!ifd.bytes.Has(ifd.offset, 2)) return Span();
     const std::uint16_t count = Get16(ifd.bytes.data + ifd.offset, ifd.little);
-    return ifd.bytes.Slice(ifd.offset + 2, std::uint64_t{count} * 12);
+    const Span entries = ifd.bytes.Slice(ifd.offset + 2, std::uint64_t{count} * 12);
+    if (!entries.Has(0, entries.size)) return Span();
+    if (entries.reading != nullptr && !entries.reading->Visit(count)) return Span();
+    return entries;
 }
 
 // The first entry with `tag`. An IFD whose entries do not all lie inside the

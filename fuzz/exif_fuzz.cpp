@@ -5,11 +5,15 @@
 // what the sanitizers catch (every read must stay inside the buffer:
 // libFuzzer hands it a heap block of exactly the input's size), the readers
 // are pure (the same bytes give the same answer), the whole-file count is the
-// `count` of the counters, and a Sony counter fits its 24 bits.
+// `count` of the counters, a Sony counter fits its 24 bits, and a pass over
+// the input's first bytes (as many as its last byte says, copied to a block
+// of their own) either answers as the whole input does or needs bytes past
+// those it was given and inside the input.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "examine/exif.h"
 #include "examine/makernote.h"
@@ -49,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (size == 0) return 0;
+    const std::size_t loaded = 1 + (size - 1) * data[size - 1] / 255;
+    const std::vector<std::uint8_t> prefix(data, data + loaded);
+    const StructurePass pass = ReadStructurePass(prefix.data(), prefix.size(), size);
+    Check(pass.needEnd == 0 ? pass.reading.counts == counts : pass.needEnd > loaded && pass.needEnd <= size);
+
     const Camera& camera = kCameras[(data[0] & 0x3F) % (sizeof kCameras / sizeof kCameras[0])];
     MakerNote note;
     note.note = tiff::Span{data + 1, size - 1};

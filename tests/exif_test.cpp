@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "examine/exif.h"
+#include "examine/tiff.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -89,7 +90,8 @@ std::string FullBox(const char* type, unsigned version, const std::string& conte
 
 // A HEIF file whose item 7 of type 'Exif' is `item`, either in mdat (iloc
 // version 0, an offset in the file) or in the meta box's idat (version 1).
-std::string Heif(const std::string& item, bool inIdat) {
+// With mdat, `metaCopies` meta boxes all place the item there.
+std::string Heif(const std::string& item, bool inIdat, std::size_t metaCopies = 1) {
     const std::string ftyp = Box("ftyp", "heic" + std::string(4, '\0') + "mif1heic");
     const std::string iinf = FullBox("iinf", 0, U16(2, false) + FullBox("infe", 2, U16(1, false) + U16(0, false) + "hvc1" + '\0') +
                                                     FullBox("infe", 2, U16(7, false) + U16(0, false) + "Exif" + '\0'));
@@ -105,8 +107,10 @@ std::string Heif(const std::string& item, bool inIdat) {
         return FullBox("meta", 0, iinf + iloc);
     };
     if (inIdat) return ftyp + meta(0);
-    const std::uint32_t itemOffset = static_cast<std::uint32_t>(ftyp.size() + meta(0).size() + 8);
-    return ftyp + meta(itemOffset) + Box("mdat", item);
+    std::string metas;
+    const std::uint32_t itemOffset = static_cast<std::uint32_t>(ftyp.size() + metaCopies * meta(0).size() + 8);
+    for (std::size_t i = 0; i < metaCopies; ++i) metas += meta(itemOffset);
+    return ftyp + metas + Box("mdat", item);
 }
 
 const std::string kCr3MetadataUuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);
@@ -248,6 +252,69 @@ TEST(ReadStructuredCount, ReadsOnlyTheStructure) {
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Crafted files that would have the reading look at the same large
+// directories again and again: the work counted stays within one reading
+// of each directory, and within the bound on entries for any file.
+TEST(ReadStructurePass, WorkIsBoundedOnCraftedFiles) {
+    // A TIFF whose IFD0 holds `entries` entries, none of them any reader's.
+    const auto largeTiff = [](std::uint32_t entries) {
+        return TiffHeader(false) + Ifd(std::vector<Field>(entries, Field{0x0001, 3, 1, 0}), false);
+    };
+    const std::string exif = std::string("Exif\0\0", 6);
+    std::string jpeg = "\xFF\xD8";
+    for (int i = 0; i < 100; ++i) jpeg += Segment(0xE1, exif + largeTiff(5000));
+    static_assert(tiff::kMaxEntriesVisited < 100 * 4 * 5000, "the JPEG below reaches the bound");
+    const struct {
+        const char* name;
+        std::string file;
+        std::uint64_t maxEntries;
+    } cases[] = {
+        // The format allows one meta box: later ones are not read. The one
+        // directory is looked up a few times (the count's path, the camera's
+        // facts), never once per box.
+        {"HEIF, 2,000 meta boxes placing their Exif item on one directory", Heif(U32(0, false) + largeTiff(2000), false, 2000),
+         8 * 2000},
+        // 100 directories of 5,000 entries, each looked at four times, would pass the bound.
+        {"JPEG, 100 Exif segments of 5,000 entries", jpeg, tiff::kMaxEntriesVisited},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.file.data());
+        const StructurePass pass = ReadStructurePass(bytes, c.file.size(), c.file.size());
+        EXPECT_EQ(pass.needEnd, 0u) << c.name;
+        EXPECT_GT(pass.entriesVisited, 0u) << c.name;
+        EXPECT_LE(pass.entriesVisited, c.maxEntries) << c.name;
+    }
+}
+
+// A reading given only the file's first bytes either answers as the whole
+// file does or says which bytes it needs; brought in block by block, as the
+// examination does, it reads little of a photo. Each pass sees a buffer of
+// exactly the bytes in hand, so a read past them is caught (by ASan).
+TEST(ReadStructurePass, FirstBytesAnswerAsTheWholeFile) {
+    const std::vector<SampleRow> rows = ReadSampleManifest();
+    ASSERT_FALSE(rows.empty());
+    std::uint64_t bytesInFiles = 0, bytesRead = 0;
+    for (const SampleRow& row : rows) {
+        const std::string file = ReadFile(SamplePath(row.file));
+        const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+        std::uint64_t loaded = NextStructurePrefix(0, file.size());
+        StructurePass pass;
+        for (int passes = 1;; ++passes) {
+            ASSERT_LE(passes, kMaxStructurePasses) << row.file;
+            const std::vector<unsigned char> prefix(bytes, bytes + loaded);
+            pass = ReadStructurePass(prefix.data(), prefix.size(), file.size());
+            if (pass.needEnd == 0) break;
+            ASSERT_GT(pass.needEnd, loaded) << row.file;
+            ASSERT_LE(pass.needEnd, file.size()) << row.file;
+            loaded = NextStructurePrefix(pass.needEnd, file.size());
+        }
+        EXPECT_EQ(pass.reading.counts, ReadStructuredCounts(bytes, file.size())) << row.file;
+        bytesInFiles += file.size();
+        bytesRead += loaded;
+    }
+    EXPECT_LT(bytesRead * 4, bytesInFiles);
 }
 
 // Where the count is recorded (under tag 0x00A7 in either byte order, or
