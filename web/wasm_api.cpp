@@ -30,16 +30,16 @@
 namespace {
 
 // The most bytes of one file the structured reading holds at once.
-constexpr double kWindowLimit = 64.0 * 1024 * 1024;
+constexpr double kHeldLimit = 64.0 * 1024 * 1024;
 
-// One file's structured reading. Only one file is read at a time.
+// One file's structured reading: the file's first bytes, grown as the
+// passes ask for more (exif.h). Only one file is read at a time.
 struct StructureReading {
     double fileSize = 0;
-    // The bytes asked for so far. For now one window, from the file's start.
-    unsigned char* window = nullptr;
-    double windowOffset = 0;
-    double windowLength = 0;
-    bool windowAsked = false;
+    unsigned char* prefix = nullptr;  // the file's bytes [0, held)
+    double held = 0;
+    int passes = 0;
+    bool asked = false;  // a range was asked for and not yet given
     bool done = false;
     StructuredReading found;
     double needOffset = 0;
@@ -58,10 +58,13 @@ void SetFact(char (&fact)[N], const char* text) {
     fact[N - 1] = 0;
 }
 
-void ReleaseWindow() {
-    std::free(reading.window);
-    reading.window = nullptr;
-    reading.windowLength = 0;
+// Ends the reading with `found` as its answer and lets go of the bytes.
+void Finish(const StructuredReading& found) {
+    std::free(reading.prefix);
+    reading.prefix = nullptr;
+    reading.held = 0;
+    reading.done = true;
+    reading.found = found;
 }
 
 }  // namespace
@@ -91,45 +94,65 @@ double pq_rule_count(const unsigned char* data, double offset) {
 
 // Starts reading a file of `fileSize` bytes, dropping what the last one held.
 void pq_structure_begin(double fileSize) {
-    ReleaseWindow();
+    std::free(reading.prefix);
     reading = StructureReading();
     reading.fileSize = fileSize;
 }
 
 // 0 when the reading is finished (pq_structure_known and the others have
 // the answer), 1 when it needs the bytes [pq_need_offset(), +
-// pq_need_length()) first.
+// pq_need_length()) first: always the bytes that follow those it holds. A
+// range asked for and not given, a structure that leads past the bound on
+// bytes held or one that keeps asking finishes the reading with no count
+// (in the container the first bytes showed).
 int pq_structure_step() {
     if (reading.done) return 0;
-    if (!reading.windowAsked) {
-        reading.windowAsked = true;
-        reading.needOffset = 0;
-        reading.needLength = reading.fileSize < kWindowLimit ? reading.fileSize : kWindowLimit;
-        return 1;
+    if (reading.asked || reading.fileSize <= 0) {
+        Finish(StructuredReading());
+        return 0;
     }
-    if (reading.window != nullptr)
-        reading.found = ReadStructure(reading.window, static_cast<std::size_t>(reading.windowLength));
-    reading.done = true;
-    ReleaseWindow();
-    return 0;
+    const auto fileSize = static_cast<std::uint64_t>(reading.fileSize);
+    std::uint64_t wanted = NextStructurePrefix(0, fileSize);
+    if (reading.held > 0) {
+        const StructurePass pass = ReadStructurePass(reading.prefix, static_cast<std::size_t>(reading.held), fileSize);
+        StructuredReading givenUp;
+        givenUp.knownContainer = pass.reading.knownContainer;
+        if (pass.needEnd == 0) {
+            Finish(pass.reading);
+            return 0;
+        }
+        if (++reading.passes >= kMaxStructurePasses) {
+            Finish(givenUp);
+            return 0;
+        }
+        wanted = NextStructurePrefix(pass.needEnd, fileSize);
+        if (static_cast<double>(wanted) > kHeldLimit) {
+            Finish(givenUp);
+            return 0;
+        }
+    }
+    reading.asked = true;
+    reading.needOffset = reading.held;
+    reading.needLength = static_cast<double>(wanted) - reading.held;
+    return 1;
 }
 
 double pq_need_offset() { return reading.needOffset; }
 double pq_need_length() { return reading.needLength; }
 
 // Where the caller writes the bytes [offset, offset + length) of the file, or
-// 0 when they are not the range asked for, would pass the bound on bytes held,
-// or there is no memory for them. A refused range leaves the reading without
-// those bytes: it finishes with no count.
+// 0 when they are not the range asked for or there is no memory for them.
 unsigned char* pq_add_window(double offset, double length) {
-    if (reading.done || reading.window != nullptr) return nullptr;
-    if (offset != reading.needOffset || length != reading.needLength || length > kWindowLimit) return nullptr;
-    // malloc(0) may return null; ask for one byte so an empty file still reads.
-    reading.window = static_cast<unsigned char*>(std::malloc(length > 0 ? static_cast<std::size_t>(length) : 1));
-    if (reading.window == nullptr) return nullptr;
-    reading.windowOffset = offset;
-    reading.windowLength = length;
-    return reading.window;
+    if (reading.done || !reading.asked) return nullptr;
+    if (offset != reading.needOffset || length != reading.needLength) return nullptr;
+    const double held = reading.held + length;
+    // realloc(p, 0) may free p; hold one byte at least.
+    void* grown = std::realloc(reading.prefix, held > 0 ? static_cast<std::size_t>(held) : 1);
+    if (grown == nullptr) return nullptr;
+    reading.prefix = static_cast<unsigned char*>(grown);
+    reading.held = held;
+    reading.asked = false;
+    return reading.prefix + static_cast<std::size_t>(offset);
 }
 
 // After the reading is finished: whether the file is in a container the
@@ -163,7 +186,7 @@ const char* pq_fact(int which) {
 }
 
 // The bytes the reading holds now (for tests of the bound).
-double pq_structure_bytes_held() { return reading.windowLength; }
+double pq_structure_bytes_held() { return reading.held; }
 
 // ---- the summary per camera body
 

@@ -147,6 +147,17 @@ test('a file larger than any bound is read in bounded pieces', async () => {
   assert.equal(Module._pq_structure_bytes_held(), 0, 'the window is released');
 });
 
+test('the structured reading of a large photo holds only the blocks its structure leads to', async () => {
+  // A real JPEG whose Exif lies in its first block, padded to 32 MiB: the
+  // count comes from the first 16 KiB, not from the whole file.
+  const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
+  const blob = new Blob([jpeg, new Uint8Array(32 * MiB)]);
+  const reader = createReader(Module);
+  assert.equal((await reader.readStructure(blob)).count, 526);
+  assert.ok(reader.stats.windowsHeld <= 64 * 1024, `held ${reader.stats.windowsHeld}`);
+  assert.ok(reader.stats.bytesRead <= 64 * 1024, `read ${reader.stats.bytesRead}`);
+});
+
 test('offsets past 4 GiB stay exact', async () => {
   // A blob-like file of zeros, made up slice by slice, with the count entry
   // in its last bytes.
