@@ -20,14 +20,6 @@
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PELQUARO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELQUARO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace {
 
 // `count` files in `folder`, with names long enough that their report lines

@@ -442,14 +442,6 @@ TEST(HostileFile, EntryPast4GiBIsFoundByThe64BitBuild) {
 // ---------------------------------------------------------------------------
 // Sparse files, and files that cannot be mapped
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PELQUARO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELQUARO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // Runs `body` in a child process whose address space is limited to `bytes`
 // (so that no large file can be mapped there) and returns what it returns.
 std::string InChildWithAddressSpace(rlim_t bytes, const std::function<std::string()>& body) {

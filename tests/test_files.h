@@ -8,6 +8,16 @@
 #include "tests/temp_dir.h"
 #include "tests/test_bytes.h"
 
+// Defined when the tests run under AddressSanitizer, whose runtime needs an
+// unlimited address space: tests that limit it skip themselves.
+#if defined(__SANITIZE_ADDRESS__)
+#define PELQUARO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELQUARO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // The path inside `dir` whose full form is exactly `length` bytes; its
 // folders are made, the file itself is not.
 std::string PathOfLength(const TempDir& dir, std::size_t length);
