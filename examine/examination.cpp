@@ -54,7 +54,7 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, const char*
         result.status = ExamineStatus::kNotMapped;
         return result;
     case OpenStatus::kMapped:
-    case OpenStatus::kUnmappable:
+    case OpenStatus::kOpened:
         break;
     }
     WriteOpenedLine(report, path, style);
@@ -73,11 +73,17 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, const char*
     return result;
 }
 
+// The byte rule reads every byte; the structure only the few it leads to
+// (kBest turns to the rule only outside known containers).
+FileUse UseOf(CountMethod method) {
+    return method == CountMethod::kRule ? FileUse::kEveryByte : FileUse::kFewBytes;
+}
+
 }  // namespace
 
 Examination Examine(const char* path, CountMethod method, std::ostream& report, ReportStyle style) {
     MappedFile file;
-    const OpenStatus opened = file.Open(path);
+    const OpenStatus opened = file.Open(path, UseOf(method));
     return ExamineOpened(file, opened, path, method, kCountEntryPattern, kCountEntryPatternLength, report, style);
 }
 
@@ -85,7 +91,7 @@ Examination Examine(const char* path, CountMethod method, std::ostream& report, 
 Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
                       CountMethod method, std::ostream& report, ReportStyle style) {
     MappedFile file;
-    const OpenStatus opened = file.OpenAt(directory, name, path, fullPathLength);
+    const OpenStatus opened = file.OpenAt(directory, name, path, fullPathLength, UseOf(method));
     return ExamineOpened(file, opened, path, method, kCountEntryPattern, kCountEntryPatternLength, report, style);
 }
 #endif

@@ -1,11 +1,14 @@
 #include "examine/file_search.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "examine/exif.h"
 #include "examine/fault_guard.h"
@@ -14,9 +17,24 @@
 namespace {
 
 thread_local std::uint64_t t_searched = 0;
+thread_local std::uint64_t t_structureBytes = 0;
 
 // Pieces read when the file has no view.
 constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
+// Reads the file's bytes [offset, offset + length) into `buffer`; false when
+// they cannot all be read (the file was shortened meanwhile, or unreadable).
+bool ReadFully(int descriptor, std::uint64_t offset, unsigned char* buffer, std::size_t length) {
+    while (length > 0) {
+        const ssize_t got = pread(descriptor, buffer, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buffer += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
 
 struct Range {
     std::uint64_t begin;
@@ -86,6 +104,8 @@ std::optional<std::uint32_t> SearchDataWindows(int descriptor, std::uint64_t len
 
 std::uint64_t RuleBytesSearched() { return t_searched; }
 
+std::uint64_t StructureBytesBroughtIn() { return t_structureBytes; }
+
 std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsigned char* pattern,
                                              std::size_t patternLength) {
     if (file.data() != nullptr) {
@@ -106,6 +126,7 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
     }
     // No view: pieces read in turn, each starting `overlap` bytes before the
     // end of the last, so that an entry across two pieces is whole in one.
+    posix_fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
     std::string piece;
     try {
         piece.resize(kPieceBytes);
@@ -135,27 +156,59 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
 }
 
 std::optional<StructuredReading> ReadStructureOf(const MappedFile& file) {
-    if (file.data() != nullptr) {
+    // Another program may shorten a mapped file meanwhile: the bytes gone
+    // fault when read, and hold no count.
+    auto readView = [](const unsigned char* data, std::size_t size) -> std::optional<StructuredReading> {
         StructuredReading reading;
-        auto read = [&] { reading = ReadStructure(file.data(), file.size()); };
-        if (!ReadGuarded(file.data(), file.size(), read)) return std::nullopt;
+        auto read = [&] { reading = ReadStructure(data, size); };
+        if (!ReadGuarded(data, size, read)) return std::nullopt;
         return reading;
+    };
+    if (file.data() != nullptr) {
+        t_structureBytes += file.size();
+        return readView(file.data(), file.size());
     }
-    // No view: the structure may lead anywhere, so the file is read whole
-    // when memory allows.
-    if (file.length() > static_cast<std::uint64_t>(SIZE_MAX)) return std::nullopt;
-    std::string bytes;
+    // No view: the first block, then what each pass says it needs, read into
+    // memory. A photo keeps its structure in its first blocks; a raw file may
+    // keep its maker note far on, and reading all the bytes up to it costs
+    // more than mapping the file and touching its pages there.
+    constexpr std::uint64_t kFarAway = 256 * 1024;
+    const std::uint64_t length = file.length();
+    std::vector<unsigned char> prefix;
+    std::uint64_t wanted = NextStructurePrefix(0, length);
+    for (int pass = 0; pass < kMaxStructurePasses && wanted - prefix.size() <= kFarAway; ++pass) {
+        const std::size_t loaded = prefix.size();
+        try {
+            prefix.resize(static_cast<std::size_t>(wanted));
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
+        if (!ReadFully(file.descriptor(), loaded, prefix.data() + loaded, prefix.size() - loaded)) return std::nullopt;
+        t_structureBytes += prefix.size() - loaded;
+        const StructurePass result = ReadStructurePass(prefix.data(), prefix.size(), length);
+        if (result.needEnd == 0) return result.reading;
+        wanted = NextStructurePrefix(result.needEnd, length);
+    }
+    if (length <= static_cast<std::uint64_t>(SIZE_MAX)) {
+        const std::size_t size = static_cast<std::size_t>(length);
+        void* address = mmap(nullptr, size, PROT_READ, MAP_SHARED, file.descriptor(), 0);
+        if (address != MAP_FAILED) {
+            const MappedView view({address, size});
+            madvise(address, size, MADV_RANDOM);
+            t_structureBytes += size;
+            return readView(static_cast<const unsigned char*>(address), size);
+        }
+    }
+    // No mapping either (no address space left): the whole file, read when
+    // memory allows.
+    if (length > static_cast<std::uint64_t>(SIZE_MAX)) return std::nullopt;
+    const std::size_t loaded = prefix.size();
     try {
-        bytes.resize(static_cast<std::size_t>(file.length()));
+        prefix.resize(static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = pread(file.descriptor(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return ReadStructure(reinterpret_cast<const unsigned char*>(bytes.data()), done);
+    if (!ReadFully(file.descriptor(), loaded, prefix.data() + loaded, prefix.size() - loaded)) return std::nullopt;
+    t_structureBytes += prefix.size() - loaded;
+    return ReadStructure(prefix.data(), prefix.size());
 }

@@ -7,10 +7,13 @@
 namespace {
 
 thread_local std::uint64_t t_searched = 0;
+thread_local std::uint64_t t_structureBytes = 0;
 
 }  // namespace
 
 std::uint64_t RuleBytesSearched() { return t_searched; }
+
+std::uint64_t StructureBytesBroughtIn() { return t_structureBytes; }
 
 std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsigned char* pattern,
                                              std::size_t patternLength) {
@@ -26,6 +29,7 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
 
 std::optional<StructuredReading> ReadStructureOf(const MappedFile& file) {
     StructuredReading reading;
+    t_structureBytes += file.size();
     auto read = [&] { reading = ReadStructure(file.data(), file.size()); };
     if (!ReadGuarded(file.data(), file.size(), read)) return std::nullopt;
     return reading;

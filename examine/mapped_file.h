@@ -1,4 +1,5 @@
-// Read-only access to a whole file as one contiguous byte range.
+// Read-only access to a file: as one contiguous byte range (mapped), or,
+// on POSIX, through its descriptor for readers that need few of its bytes.
 // Implemented per platform: mapped_file_posix.cpp, mapped_file_win32.cpp.
 #pragma once
 
@@ -17,7 +18,15 @@ enum class OpenStatus {
     kMapped,       // open and mapped: data() and size() describe the whole file
     kCannotOpen,   // every failure to open: too long, missing, not a regular file, refused ...
     kNotMapped,    // opened, but no view of it could be made (length 0; on Windows also no address space)
-    kUnmappable,   // POSIX: opened, length() > 0, but no view could be made: read it through descriptor()
+    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFewBytes, or none could be made):
+                   // read it through descriptor()
+};
+
+// What the opener is going to read, which decides whether the file is mapped
+// and what the system is asked to read ahead.
+enum class FileUse {
+    kEveryByte,  // mapped at once, read ahead in order
+    kFewBytes,   // POSIX: not mapped, nothing read ahead (Windows maps it all the same)
 };
 
 // Why a file could not be opened, when it is not one of the system's errors.
@@ -30,12 +39,13 @@ inline constexpr std::size_t kMaxPathBytes = 260;
 // declaration: view first, file last.
 class MappedFile {
 public:
-    OpenStatus Open(const char* path);
+    OpenStatus Open(const char* path, FileUse use = FileUse::kEveryByte);
 #ifndef _WIN32
     // Opens `name` relative to the open directory `directory` (or AT_FDCWD);
     // `path` is how the caller names it, `fullPathLength` the length of its
     // full form (FullPathLength), both held to kMaxPathBytes.
-    OpenStatus OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength);
+    OpenStatus OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                      FileUse use = FileUse::kEveryByte);
     int descriptor() const { return file_.get(); }
     std::uint64_t length() const { return length_; }
 #endif

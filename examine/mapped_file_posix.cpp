@@ -119,7 +119,7 @@ const unsigned char* MappedFile::data() const { return static_cast<const unsigne
 
 std::size_t MappedFile::size() const { return view_.get().length; }
 
-OpenStatus MappedFile::Open(const char* path) {
+OpenStatus MappedFile::Open(const char* path, FileUse use) {
     if (path == nullptr || path[0] == '\0') {
         *this = MappedFile();
         error_ = ENOENT;
@@ -131,10 +131,11 @@ OpenStatus MappedFile::Open(const char* path) {
         error_ = errno;
         return OpenStatus::kCannotOpen;
     }
-    return OpenAt(AT_FDCWD, path, path, FullPathLength(directory, path));
+    return OpenAt(AT_FDCWD, path, path, FullPathLength(directory, path), use);
 }
 
-OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength) {
+OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                              FileUse use) {
     *this = MappedFile();  // whatever was open before goes first
     if (name[0] == '\0' || path[0] == '\0') {
         error_ = ENOENT;
@@ -155,12 +156,19 @@ OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path,
 
     if (info.st_size <= 0) return OpenStatus::kNotMapped;
     length_ = static_cast<std::uint64_t>(info.st_size);
+    if (use == FileUse::kFewBytes) {
+        // Reading ahead, the system would read much of a photo to give the
+        // few blocks that hold its structure; and reading those blocks costs
+        // less than mapping and unmapping the whole file.
+        posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
+        return OpenStatus::kOpened;
+    }
     // A file larger than the address space, or a mapping refused (a limit on
     // the address space, a file system that cannot map), is read in pieces.
-    if (length_ > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kUnmappable;
+    if (length_ > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kOpened;
     const std::size_t size = static_cast<std::size_t>(length_);
     void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.get(), 0);
-    if (view == MAP_FAILED) return OpenStatus::kUnmappable;
+    if (view == MAP_FAILED) return OpenStatus::kOpened;
     view_ = MappedView({view, size});
     madvise(view, size, MADV_SEQUENTIAL);
     return OpenStatus::kMapped;

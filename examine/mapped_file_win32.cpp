@@ -24,7 +24,7 @@ const unsigned char* MappedFile::data() const { return static_cast<const unsigne
 
 std::size_t MappedFile::size() const { return size_; }
 
-OpenStatus MappedFile::Open(const char* path) {
+OpenStatus MappedFile::Open(const char* path, FileUse /*use: every file is mapped here*/) {
     *this = MappedFile();  // whatever was open before goes first
     CFile file;
     if (!file.Open(path, CFile::modeRead)) return OpenStatus::kCannotOpen;

@@ -1,12 +1,19 @@
-// The examination of what is not a regular file, on POSIX systems.
+// The examination on POSIX systems: what is not a regular file, and what
+// the structured reading brings in of a large one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <sstream>
 #include <string>
+
+#include "examine/examination.h"
+#include "examine/file_search.h"
 
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
@@ -31,6 +38,45 @@ TEST(ExamineFile, NotRegularFilesCannotBeOpenedAndNeverBlock) {
         EXPECT_EQ(ExamineReport(path).report, kCannotOpenLine) << path;
     }
     close(listener);
+}
+
+std::string Le16(unsigned v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+std::string Entry(unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+    return Le16(tag) + Le16(type) + Le32(count) + Le32(value);
+}
+
+// A 32 MiB raw file whose maker note lies near the start, a few blocks on,
+// or far away: the structured reading reads the blocks its structure leads
+// to, not the file, and maps the file only to reach what lies far.
+TEST(Examine, StructuredReadingBringsInTheStructureNotTheFile) {
+    TempDir dir;
+    const std::string note = std::string("Maker\0\x02\x10\0\0", 10) + "II*" + std::string(1, '\0') + Le32(8) + Le16(1) +
+                             Entry(0x00A7, 4, 1, 70000) + Le32(0);
+    constexpr std::uint64_t kFileBytes = 32 << 20;
+    const struct {
+        std::uint32_t noteAt;
+        std::uint64_t mostBytes;
+    } cases[] = {{1024, 16 * 1024}, {100 * 1024, 128 * 1024}, {20 << 20, kStructureBlock + kFileBytes}};
+    for (const auto& c : cases) {
+        const std::string head = "II*" + std::string(1, '\0') + Le32(8) + Le16(1) + Entry(0x8769, 4, 1, 26) + Le32(0) +
+                                 Le16(1) + Entry(0x927C, 7, static_cast<std::uint32_t>(note.size()), c.noteAt) + Le32(0);
+        const std::string path = dir.Write("raw-" + std::to_string(c.noteAt) + ".tif", head);
+        const int file = open(path.c_str(), O_WRONLY);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(pwrite(file, note.data(), note.size(), c.noteAt), static_cast<ssize_t>(note.size()));
+        ASSERT_EQ(ftruncate(file, kFileBytes), 0);
+        close(file);
+
+        for (const CountMethod method : {CountMethod::kStructured, CountMethod::kBest}) {
+            std::ostringstream report;
+            const std::uint64_t before = StructureBytesBroughtIn();
+            const Examination examination = Examine(path.c_str(), method, report, ReportStyle::kHuman);
+            EXPECT_EQ(examination.status, ExamineStatus::kCount) << c.noteAt;
+            EXPECT_EQ(examination.count, 70000u) << c.noteAt;
+            EXPECT_LE(StructureBytesBroughtIn() - before, c.mostBytes) << c.noteAt;
+        }
+    }
 }
 
 }  // namespace
