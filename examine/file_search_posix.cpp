@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -127,24 +128,26 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
     // No view: pieces read in turn, each starting `overlap` bytes before the
     // end of the last, so that an entry across two pieces is whole in one.
     posix_fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::string piece;
-    try {
-        piece.resize(kPieceBytes);
-    } catch (const std::bad_alloc&) {
-        piece.resize(4096);
+    // No larger than the file (most files examined this way are small), and
+    // not cleared first: only the bytes read are searched.
+    std::size_t pieceBytes = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, file.length()));
+    std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[pieceBytes]);
+    if (!piece) {
+        pieceBytes = std::min<std::size_t>(pieceBytes, 4096);
+        piece.reset(new unsigned char[pieceBytes]);
     }
     const std::size_t overlap = patternLength + 1;
     auto searchPieces = [&](Range window) -> std::optional<std::uint32_t> {
         for (std::uint64_t at = window.begin; at < window.end;) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), window.end - at));
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(pieceBytes, window.end - at));
             ssize_t got;
             do {
-                got = pread(file.descriptor(), piece.data(), want, static_cast<off_t>(at));
+                got = pread(file.descriptor(), piece.get(), want, static_cast<off_t>(at));
             } while (got < 0 && errno == EINTR);
             if (got <= 0) return std::nullopt;  // shortened meanwhile, or unreadable: no count in bytes gone
             const std::size_t size = static_cast<std::size_t>(got);
             t_searched += size;
-            const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+            const unsigned char* bytes = piece.get();
             const std::size_t offset = FindCountEntry(bytes, size, pattern, patternLength);
             if (offset != kNoMatch) return CountAfterMatch(bytes, offset, patternLength);
             if (at + size >= window.end || size <= overlap) return std::nullopt;
