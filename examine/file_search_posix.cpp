@@ -178,16 +178,21 @@ std::optional<StructuredReading> ReadStructureOf(const MappedFile& file) {
     constexpr std::uint64_t kFarAway = 256 * 1024;
     const std::uint64_t length = file.length();
     std::vector<unsigned char> prefix;
-    std::uint64_t wanted = NextStructurePrefix(0, length);
-    for (int pass = 0; pass < kMaxStructurePasses && wanted - prefix.size() <= kFarAway; ++pass) {
+    // Brings the file's first `end` bytes into `prefix`; false when they
+    // cannot be had (no memory, or the file was shortened meanwhile).
+    auto bringIn = [&](std::uint64_t end) {
         const std::size_t loaded = prefix.size();
         try {
-            prefix.resize(static_cast<std::size_t>(wanted));
+            prefix.resize(static_cast<std::size_t>(end));
         } catch (const std::bad_alloc&) {
-            return std::nullopt;
+            return false;
         }
-        if (!ReadFully(file.descriptor(), loaded, prefix.data() + loaded, prefix.size() - loaded)) return std::nullopt;
         t_structureBytes += prefix.size() - loaded;
+        return ReadFully(file.descriptor(), loaded, prefix.data() + loaded, prefix.size() - loaded);
+    };
+    std::uint64_t wanted = NextStructurePrefix(0, length);
+    for (int pass = 0; pass < kMaxStructurePasses && wanted - prefix.size() <= kFarAway; ++pass) {
+        if (!bringIn(wanted)) return std::nullopt;
         const StructurePass result = ReadStructurePass(prefix.data(), prefix.size(), length);
         if (result.needEnd == 0) return result.reading;
         wanted = NextStructurePrefix(result.needEnd, length);
@@ -204,14 +209,6 @@ std::optional<StructuredReading> ReadStructureOf(const MappedFile& file) {
     }
     // No mapping either (no address space left): the whole file, read when
     // memory allows.
-    if (length > static_cast<std::uint64_t>(SIZE_MAX)) return std::nullopt;
-    const std::size_t loaded = prefix.size();
-    try {
-        prefix.resize(static_cast<std::size_t>(length));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-    if (!ReadFully(file.descriptor(), loaded, prefix.data() + loaded, prefix.size() - loaded)) return std::nullopt;
-    t_structureBytes += prefix.size() - loaded;
+    if (length > static_cast<std::uint64_t>(SIZE_MAX) || !bringIn(length)) return std::nullopt;
     return ReadStructure(prefix.data(), prefix.size());
 }
