@@ -6,6 +6,7 @@
 
 #include "framework/framework.h"
 #include "tests/dialog/fixtures.h"
+#include "tests/dialog/satellite_copy.h"
 
 namespace {
 
@@ -141,11 +142,8 @@ namespace {
 // A library named like the test program plus the user's language abbreviation
 // supplies the strings once the application's start-up has found it.
 TEST(StartUpTest, SatelliteLibraryBesideTheProgramSuppliesTheStrings) {
-    char program[MAX_PATH];
-    ::GetModuleFileNameA(nullptr, program, MAX_PATH);
-    const CString satellite = SatelliteLibraryPath(program, ::GetUserDefaultUILanguage());
-    ASSERT_FALSE(satellite.IsEmpty());
-    ASSERT_TRUE(::CopyFileA(WindowsPath(SATELLITE_DLL).c_str(), satellite, FALSE)) << satellite;
+    const SatelliteCopy satellite(SATELLITE_DLL);
+    ASSERT_TRUE(satellite.placed()) << satellite.path();
 
     CWinApp* app = AfxGetApp();
     app->CWinApp::InitInstance();
@@ -154,7 +152,6 @@ TEST(StartUpTest, SatelliteLibraryBesideTheProgramSuppliesTheStrings) {
     app->ExitInstance();
     CString fromProgram;
     fromProgram.LoadString(101);
-    ::DeleteFileA(satellite);
 
     EXPECT_STREQ(fromSatellite, "\xCE\xC0\xD0\xC7 About(&A)...");  // "卫星 About(&A)..." in code page 936
     EXPECT_STREQ(fromProgram, "\xB9\xD8\xD3\xDA Pelquaro(&A)...");

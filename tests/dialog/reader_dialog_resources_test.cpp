@@ -8,6 +8,7 @@
 #include "app/reader_dlg.h"
 #include "res/resource.h"
 #include "tests/dialog/modal_script.h"
+#include "tests/dialog/satellite_copy.h"
 
 namespace {
 
@@ -36,11 +37,8 @@ const wchar_t kSatelliteAboutItem[] = L"\x536B\x661F About(&A)...";         // å
 // A satellite beside the program, as the application's start-up finds it:
 // both dialogs and the icon come from it.
 TEST(ReaderDialogResourcesTest, SatelliteLibrarySuppliesTheDialogsAndTheIcon) {
-    char program[MAX_PATH];
-    ::GetModuleFileNameA(nullptr, program, MAX_PATH);
-    const CString satellite = SatelliteLibraryPath(program, ::GetUserDefaultUILanguage());
-    ASSERT_FALSE(satellite.IsEmpty());
-    ASSERT_TRUE(::CopyFileA(WindowsPath(SATELLITE_DLL).c_str(), satellite, FALSE)) << satellite;
+    const SatelliteCopy satellite(SATELLITE_DLL);
+    ASSERT_TRUE(satellite.placed()) << satellite.path();
     CWinApp* app = AfxGetApp();
     app->CWinApp::InitInstance();
     ASSERT_NE(AfxGetResourceHandle(), ::GetModuleHandleA(nullptr));
@@ -70,7 +68,6 @@ TEST(ReaderDialogResourcesTest, SatelliteLibrarySuppliesTheDialogsAndTheIcon) {
         });
     }
     app->ExitInstance();
-    ::DeleteFileA(satellite);
 }
 
 // Resources without string 101: the dialog comes up without an About item
