@@ -8,9 +8,6 @@
 namespace {
 
 using tiff::Entry;
-using tiff::Get16;
-using tiff::Get32;
-using tiff::Get64;
 using tiff::Ifd;
 using tiff::Span;
 
@@ -28,7 +25,7 @@ constexpr std::uint16_t kTagBodySerialNumber = 0xA431;
 constexpr std::uint16_t kTagNamedNoteSerial = 0x001D;
 
 struct Tiff {
-    Span bytes;  // offsets in the IFDs count from bytes.data
+    Span bytes;  // offsets in the IFDs count from the start of bytes
     bool little = false;
     std::uint32_t ifd0 = 0;
 
@@ -45,64 +42,73 @@ bool ParseTiffHeader(Span bytes, bool allowRawMagic, Tiff* tiff) {
     if (bytes.Holds(0, "II", 2)) tiff->little = true;
     else if (bytes.Holds(0, "MM", 2)) tiff->little = false;
     else return false;
-    const std::uint16_t magic = Get16(bytes.data + 2, tiff->little);
+    const std::uint16_t magic = *bytes.U16(2, tiff->little);
     if (magic != 42 && !(allowRawMagic && IsRawMagic(magic))) return false;
     tiff->bytes = bytes;
-    tiff->ifd0 = Get32(bytes.data + 4, tiff->little);
+    tiff->ifd0 = *bytes.U32(4, tiff->little);
     return true;
 }
-
-// Make and Model from IFD0, which the maker note readers go by.
-struct Camera {
-    std::string_view make;
-    std::string_view model;
-};
 
 // An ASCII value of the IFD at `ifdOffset`, as stored.
 Span AsciiText(const Tiff& tiff, std::uint64_t ifdOffset, std::uint16_t tag) {
     Entry entry;
     if (!tiff::FindEntry(tiff.At(ifdOffset), tag, &entry) || entry.type != tiff::kTypeAscii) return Span();
-    const Span text = tiff::EntryData(entry, tiff.little, tiff.Base());
-    return text.Has(0, text.size) ? text : Span();
+    return tiff::EntryData(entry, tiff.Base());
 }
 
+// Make and Model from IFD0, as stored but for trailing NULs and spaces: the
+// maker note readers go by them.
+struct Camera {
+    std::string_view make;
+    std::string_view model;
+};
+
 std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
-    const Span text = AsciiText(tiff, tiff.ifd0, tag);
-    std::size_t length = 0;
-    while (length < text.size && text.data[length] != 0) ++length;
-    while (length > 0 && text.data[length - 1] == ' ') --length;
-    return std::string_view(reinterpret_cast<const char*>(text.data), length);
+    std::string_view text = AsciiText(tiff, tiff.ifd0, tag).Chars().value_or(std::string_view());
+    text = text.substr(0, text.find('\0'));
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
 }
 
 Camera ReadCamera(const Tiff& tiff) { return Camera{AsciiValue(tiff, kTagMake), AsciiValue(tiff, kTagModel)}; }
 
-// ---- The camera's facts: the first value found for each wins.
+// ---- The camera's facts: within one block, the first value found for each wins.
+
+constexpr bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+constexpr int DaysInMonth(int year, int month) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
 
 // "YYYY:MM:DD HH:MM:SS", with an optional "+HH:MM" offset, as ISO 8601.
-// Blank or zero dates ("0000:00:00 00:00:00", spaces) are none.
-void SetTaken(Span date, Span offset, CameraFacts* facts) {
-    if (facts->taken[0] != 0 || !date.Has(0, 19)) return;
-    const unsigned char* d = date.data;
+// Blank or zero dates ("0000:00:00 00:00:00", spaces) and dates or times
+// that do not exist (31 April, 25:00) are none.
+void SetTaken(Span dateText, Span offsetText, CameraFacts* facts) {
+    if (facts->taken[0] != 0) return;
+    const std::optional<std::string_view> date = dateText.Chars();
+    if (!date || date->size() < 19) return;
+    const std::string_view d = *date;
     for (std::size_t i = 0; i < 19; ++i) {
         const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
         if (separator ? d[i] != (i == 10 ? ' ' : ':') : (d[i] < '0' || d[i] > '9')) return;
     }
     const auto number = [d](std::size_t at) { return (d[at] - '0') * 10 + (d[at + 1] - '0'); };
-    const int month = number(5), day = number(8);
-    if (number(0) == 0 && number(2) == 0) return;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || number(11) > 23 || number(14) > 59 || number(17) > 60)
+    const int year = number(0) * 100 + number(2), month = number(5), day = number(8);
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || number(11) > 23 ||
+        number(14) > 59 || number(17) > 59)
         return;
     char* out = facts->taken;
-    std::memcpy(out, d, 19);
+    std::memcpy(out, d.data(), 19);
     out[4] = out[7] = '-';
     out[10] = 'T';
-    const unsigned char* o = offset.data;
-    if (offset.Has(0, 6) && (o[0] == '+' || o[0] == '-') && o[3] == ':') {
-        bool digits = true;
-        for (const std::size_t i : {1, 2, 4, 5}) digits = digits && o[i] >= '0' && o[i] <= '9';
-        if (digits && (o[1] - '0') * 10 + (o[2] - '0') <= 14 && (o[4] - '0') * 10 + (o[5] - '0') <= 59)
-            std::memcpy(out + 19, o, 6);
-    }
+    const std::optional<std::string_view> offset = offsetText.Chars();
+    if (!offset || offset->size() < 6) return;
+    const std::string_view o = *offset;
+    if ((o[0] != '+' && o[0] != '-') || o[3] != ':') return;
+    for (const std::size_t i : {1, 2, 4, 5})
+        if (o[i] < '0' || o[i] > '9') return;
+    if ((o[1] - '0') * 10 + (o[2] - '0') <= 14 && (o[4] - '0') * 10 + (o[5] - '0') <= 59) std::memcpy(out + 19, o.data(), 6);
 }
 
 // The Exif IFD's body serial number and date taken.
@@ -118,17 +124,16 @@ std::optional<std::uint32_t> CountFromNamedTiffNote(Span note, CameraFacts* fact
     constexpr std::size_t kPrefix = 10;
     if (!note.Has(0, kPrefix)) return std::nullopt;
     for (std::size_t i = 0; i < 5; ++i) {
-        const unsigned char c = note.data[i];
+        const unsigned char c = *note.U8(i);
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return std::nullopt;
     }
-    if (note.data[5] != 0) return std::nullopt;
+    if (note.U8(5) != 0) return std::nullopt;
     Tiff tiff;
     if (!ParseTiffHeader(note.From(kPrefix), false, &tiff)) return std::nullopt;
     SetFactText(facts->serial, AsciiText(tiff, tiff.ifd0, kTagNamedNoteSerial));
     Entry entry;
-    if (!tiff::FindEntry(tiff.At(tiff.ifd0), kTagCount, &entry)) return std::nullopt;
-    if (entry.type != tiff::kTypeLong || entry.count != 1) return std::nullopt;
-    return Get32(entry.value, tiff.little);
+    if (!tiff::FindEntryOf(tiff.At(tiff.ifd0), kTagCount, tiff::kTypeLong, 1, &entry)) return std::nullopt;
+    return entry.Long();
 }
 
 // Each reader answers only for notes of its own family.
@@ -143,16 +148,23 @@ ShutterCounts CountsFromNote(const MakerNote& note, CameraFacts* facts) {
     return ShutterCounts();
 }
 
+// What one Exif block says: the counts and the camera's facts, from the same
+// TIFF (its IFD0, Exif IFD, maker note and DNG private data).
+struct Block {
+    ShutterCounts counts;
+    CameraFacts camera;
+};
+
 // The maker note is bounded by its own byte count, which must lie inside.
-ShutterCounts CountsFromExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const Camera& camera, CameraFacts* facts) {
-    ReadExifFacts(tiff, exifIfd, facts);
+ShutterCounts CountsFromExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const Camera& camera, Block* block) {
+    ReadExifFacts(tiff, exifIfd, &block->camera);
     Entry entry;
     if (!tiff::FindEntry(tiff.At(exifIfd), kTagMakerNote, &entry)) return ShutterCounts();
     if (entry.type != tiff::kTypeUndefined && entry.type != tiff::kTypeByte) return ShutterCounts();
     if (entry.count <= 4) return ShutterCounts();  // too short to hold a header, and stored inline
-    const Span note = tiff.bytes.Slice(Get32(entry.value, tiff.little), entry.count);
-    if (note.data == nullptr) return ShutterCounts();
-    return CountsFromNote(MakerNote{note, tiff.little, tiff.Base(), camera.make, camera.model}, facts);
+    const Span note = tiff.bytes.Slice(entry.Long(), entry.count);
+    if (note.Missing()) return ShutterCounts();
+    return CountsFromNote(MakerNote{note, tiff.little, tiff.Base(), camera.make, camera.model}, &block->camera);
 }
 
 // DNG keeps the maker note of the raw file it was made from in IFD0's
@@ -160,55 +172,81 @@ ShutterCounts CountsFromExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const C
 // note's byte order ("II"/"MM"), its offset in the original file (to which
 // the offsets inside it still count) and the note. Cameras that write DNG
 // themselves may put their own note there instead ("PENTAX \0" ...).
-ShutterCounts CountsFromDngPrivateData(const Tiff& tiff, const Camera& camera, CameraFacts* facts) {
+ShutterCounts CountsFromDngPrivateData(const Tiff& tiff, const Camera& camera, Block* block) {
     Entry entry;
     if (!tiff::FindEntry(tiff.At(tiff.ifd0), kTagDngPrivateData, &entry)) return ShutterCounts();
     if (entry.type != tiff::kTypeByte && entry.type != tiff::kTypeUndefined) return ShutterCounts();
-    const Span data = tiff::EntryData(entry, tiff.little, tiff.Base());
+    const Span data = tiff::EntryData(entry, tiff.Base());
     if (!data.Holds(0, "Adobe\0MakN", 10)) {
         const MakerNote note{data, tiff.little, tiff::OffsetBase{data, 0}, camera.make, camera.model};
-        ReadPentaxSerial(note, facts->serial);
+        ReadPentaxSerial(note, block->camera.serial);
         return ReadPentaxNote(note);
     }
-    if (!data.Has(10, 4)) return ShutterCounts();
-    const Span block = data.Slice(14, Get32(data.data + 10, false));
-    if (!block.Has(0, 6) || !(block.Holds(0, "II", 2) || block.Holds(0, "MM", 2))) return ShutterCounts();
-    const Span note = block.From(6);
-    const tiff::OffsetBase base{note, Get32(block.data + 2, false)};
-    return CountsFromNote(MakerNote{note, block.Holds(0, "II", 2), base, camera.make, camera.model}, facts);
+    const std::optional<std::uint32_t> length = data.U32(10, false);
+    if (!length) return ShutterCounts();
+    const Span original = data.Slice(14, *length);
+    const bool little = original.Holds(0, "II", 2);
+    if (!little && !original.Holds(0, "MM", 2)) return ShutterCounts();
+    const std::optional<std::uint32_t> origin = original.U32(2, false);
+    if (!origin) return ShutterCounts();
+    const Span note = original.From(6);
+    return CountsFromNote(MakerNote{note, little, tiff::OffsetBase{note, *origin}, camera.make, camera.model},
+                          &block->camera);
 }
 
 // IFD0 -> Exif IFD -> maker note (or IFD0 -> DNG private data): a fixed road
 // of a few hops, so a directory that points back at itself cannot make the
 // walk go round.
-ShutterCounts CountsFromTiff(Span bytes, bool allowRawMagic, CameraFacts* facts) {
+Block ReadTiffBlock(Span bytes, bool allowRawMagic) {
+    Block block;
     Tiff tiff;
-    if (!ParseTiffHeader(bytes, allowRawMagic, &tiff)) return ShutterCounts();
+    if (!ParseTiffHeader(bytes, allowRawMagic, &tiff)) return block;
     const Camera camera = ReadCamera(tiff);
-    SetFactText(facts->make, AsciiText(tiff, tiff.ifd0, kTagMake));
-    SetFactText(facts->model, AsciiText(tiff, tiff.ifd0, kTagModel));
+    SetFactText(block.camera.make, AsciiText(tiff, tiff.ifd0, kTagMake));
+    SetFactText(block.camera.model, AsciiText(tiff, tiff.ifd0, kTagModel));
     Entry entry;
     if (tiff::FindEntry(tiff.At(tiff.ifd0), kTagExifIfd, &entry) &&
         (entry.type == tiff::kTypeLong || entry.type == tiff::kTypeIfd) && entry.count == 1) {
-        const ShutterCounts counts = CountsFromExifIfd(tiff, Get32(entry.value, tiff.little), camera, facts);
-        if (counts.Any()) return counts;
+        block.counts = CountsFromExifIfd(tiff, entry.Long(), camera, &block);
+        if (block.counts.Any()) return block;
     }
-    return CountsFromDngPrivateData(tiff, camera, facts);
+    block.counts = CountsFromDngPrivateData(tiff, camera, &block);
+    return block;
 }
 
 // Exif blocks in WebP and JPEG 2000 are a TIFF, sometimes behind the JPEG
 // segment's "Exif\0\0" identifier.
-ShutterCounts CountsFromExifBlock(Span block, CameraFacts* facts) {
-    if (block.Holds(0, "Exif\0\0", 6)) block = block.From(6);
-    return CountsFromTiff(block, false, facts);
+Block ReadExifBlock(Span bytes) {
+    if (bytes.Holds(0, "Exif\0\0", 6)) bytes = bytes.From(6);
+    return ReadTiffBlock(bytes, false);
 }
+
+// The one block a file's reading comes from (exif.h, ReadStructure).
+class BlockChoice {
+public:
+    // Offers the next block; true when the choice is made and no later
+    // block needs to be read.
+    bool Offer(const Block& block) {
+        if (Made()) return true;
+        if (block.counts.Any() || (!chosen_ && SaysAnything(block.camera))) chosen_ = block;
+        return Made();
+    }
+    bool Made() const { return chosen_ && chosen_->counts.Any(); }
+    Block Chosen() const { return chosen_ ? *chosen_ : Block(); }
+
+private:
+    static bool SaysAnything(const CameraFacts& camera) {
+        return camera.make[0] != 0 || camera.model[0] != 0 || camera.serial[0] != 0 || camera.taken[0] != 0;
+    }
+    std::optional<Block> chosen_;
+};
 
 // ---- JPEG and .exv: marker segments up to the start of the image data
 
-ShutterCounts CountsFromJpegSegments(Span file, std::size_t offset, CameraFacts* facts) {
+void ReadJpegSegments(Span file, std::uint64_t offset, BlockChoice* choice) {
     while (file.Has(offset, 2)) {
-        if (file.data[offset] != 0xFF) return ShutterCounts();  // lost the segment chain: damaged
-        const unsigned char marker = file.data[offset + 1];
+        if (file.U8(offset) != 0xFF) return;  // lost the segment chain: damaged
+        const std::uint8_t marker = *file.U8(offset + 1);
         if (marker == 0xFF) {  // fill byte
             ++offset;
             continue;
@@ -217,36 +255,31 @@ ShutterCounts CountsFromJpegSegments(Span file, std::size_t offset, CameraFacts*
             offset += 2;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) return ShutterCounts();  // image data or the end: no Exif after it
-        if (!file.Has(offset + 2, 2)) return ShutterCounts();
-        const std::size_t segmentLength = Get16(file.data + offset + 2, false);
-        if (segmentLength < 2) return ShutterCounts();
-        const Span body = file.Slice(offset + 4, segmentLength - 2);
-        if (body.data == nullptr) return ShutterCounts();
-        if (marker == 0xE1 && body.Holds(0, "Exif\0\0", 6)) {
-            const ShutterCounts counts = CountsFromTiff(body.From(6), false, facts);
-            if (counts.Any()) return counts;
-        }
-        offset += 2 + segmentLength;
+        if (marker == 0xDA || marker == 0xD9) return;  // image data or the end: no Exif after it
+        const std::optional<std::uint16_t> segmentLength = file.U16(offset + 2, false);
+        if (!segmentLength || *segmentLength < 2) return;
+        const Span body = file.Slice(offset + 4, *segmentLength - 2);
+        if (body.Missing()) return;
+        if (marker == 0xE1 && body.Holds(0, "Exif\0\0", 6) && choice->Offer(ReadTiffBlock(body.From(6), false))) return;
+        offset += 2 + std::uint64_t{*segmentLength};
     }
-    return ShutterCounts();
 }
 
 // ---- WebP: RIFF chunks
 
-ShutterCounts CountsFromWebp(Span file, CameraFacts* facts) {
-    const std::uint64_t riffEnd = std::uint64_t{Get32(file.data + 4, true)} + 8;
-    const Span riff = riffEnd < file.size ? file.Slice(0, riffEnd) : file;
+void ReadWebp(Span file, BlockChoice* choice) {
+    const std::uint64_t riffEnd = std::uint64_t{file.U32(4, true).value_or(0)} + 8;
+    const Span riff = riffEnd < file.size() ? file.Slice(0, riffEnd) : file;
     std::uint64_t offset = 12;
     while (riff.Has(offset, 8)) {
-        const std::uint32_t chunkSize = Get32(riff.data + offset + 4, true);
+        const std::uint32_t chunkSize = *riff.U32(offset + 4, true);
         if (riff.Holds(offset, "EXIF", 4)) {
             const Span chunk = riff.Slice(offset + 8, chunkSize);
-            return chunk.data == nullptr ? ShutterCounts() : CountsFromExifBlock(chunk, facts);
+            if (!chunk.Missing()) choice->Offer(ReadExifBlock(chunk));
+            return;
         }
         offset += 8 + std::uint64_t{chunkSize} + (chunkSize & 1);
     }
-    return ShutterCounts();
 }
 
 // ---- ISOBMFF boxes: HEIF/AVIF, CR3, JPEG 2000
@@ -262,18 +295,18 @@ bool IsType(const Box& box, const char* type) { return std::memcmp(box.type, typ
 // at the end or when the box does not fit: the rest of `parent` is not trusted.
 bool NextBox(Span parent, std::uint64_t* offset, Box* box) {
     if (!parent.Has(*offset, 8)) return false;
-    const unsigned char* p = parent.data + *offset;
-    std::uint64_t size = Get32(p, false);
+    std::uint64_t size = *parent.U32(*offset, false);
     std::uint64_t header = 8;
     if (size == 1) {
-        if (!parent.Has(*offset, 16)) return false;
-        size = Get64(p + 8);
+        const std::optional<std::uint64_t> size64 = parent.U64(*offset + 8);
+        if (!size64) return false;
+        size = *size64;
         header = 16;
     } else if (size == 0) {
-        size = parent.size - *offset;  // to the end of the enclosing box
+        size = parent.size() - *offset;  // to the end of the enclosing box
     }
     if (size < header || !parent.Within(*offset, size)) return false;
-    std::memcpy(box->type, p + 4, 4);
+    for (int i = 0; i < 4; ++i) box->type[i] = static_cast<char>(*parent.U8(*offset + 4 + i));
     box->content = parent.Slice(*offset + header, size - header);
     *offset += size;
     return true;
@@ -293,18 +326,26 @@ bool FindChildBox(Span parent, const char* type, Span* content) {
 
 // Reads a big-endian field of 0, 4 or 8 bytes (iloc's sizes) and moves past it.
 bool ReadSized(Span bytes, std::uint64_t* offset, unsigned size, std::uint64_t* value) {
-    if (size != 0 && size != 4 && size != 8) return false;
-    if (!bytes.Has(*offset, size)) return false;
-    const unsigned char* p = bytes.data + *offset;
-    *value = size == 0 ? 0 : size == 4 ? Get32(p, false) : Get64(p);
+    if (size == 0) {
+        *value = 0;
+        return true;
+    }
+    std::optional<std::uint64_t> field;
+    if (size == 4) field = bytes.U32(*offset, false);
+    else if (size == 8) field = bytes.U64(*offset);
+    if (!field) return false;
+    *value = *field;
     *offset += size;
     return true;
 }
 
+// Reads a big-endian field of 2 or 4 bytes and moves past it.
 bool ReadField(Span bytes, std::uint64_t* offset, unsigned size, std::uint32_t* value) {
-    if (!bytes.Has(*offset, size)) return false;
-    const unsigned char* p = bytes.data + *offset;
-    *value = size == 2 ? Get16(p, false) : Get32(p, false);
+    std::optional<std::uint32_t> field;
+    if (size == 2) field = bytes.U16(*offset, false);
+    else field = bytes.U32(*offset, false);
+    if (!field) return false;
+    *value = *field;
     *offset += size;
     return true;
 }
@@ -312,12 +353,12 @@ bool ReadField(Span bytes, std::uint64_t* offset, unsigned size, std::uint32_t* 
 // The item ID of the first item of type 'Exif' listed in an iinf box.
 bool FindExifItem(Span iinf, std::uint32_t* itemId) {
     if (!iinf.Has(0, 4)) return false;
-    const std::uint64_t entriesStart = iinf.data[0] == 0 ? 6 : 8;  // full box header, then the entry count
+    const std::uint64_t entriesStart = iinf.U8(0) == 0 ? 6 : 8;  // full box header, then the entry count
     std::uint64_t offset = entriesStart;
     Box box;
     while (NextBox(iinf, &offset, &box)) {
         if (!IsType(box, "infe") || !box.content.Has(0, 4)) continue;
-        const unsigned version = box.content.data[0];
+        const unsigned version = *box.content.U8(0);
         if (version < 2) continue;  // no item type before version 2
         const unsigned idSize = version == 2 ? 2 : 4;
         std::uint64_t field = 4;
@@ -335,11 +376,12 @@ bool FindExifItem(Span iinf, std::uint32_t* itemId) {
 // the meta box's idat. Only items of a single extent are read.
 Span LocateItem(Span file, Span iloc, Span idat, std::uint32_t itemId) {
     if (!iloc.Has(0, 6)) return Span();
-    const unsigned version = iloc.data[0];
+    const unsigned version = *iloc.U8(0);
     if (version > 2) return Span();
-    const unsigned offsetSize = iloc.data[4] >> 4, lengthSize = iloc.data[4] & 15;
-    const unsigned baseOffsetSize = iloc.data[5] >> 4;
-    const unsigned indexSize = version == 0 ? 0 : iloc.data[5] & 15;
+    const unsigned sizes = *iloc.U8(4), moreSizes = *iloc.U8(5);
+    const unsigned offsetSize = sizes >> 4, lengthSize = sizes & 15;
+    const unsigned baseOffsetSize = moreSizes >> 4;
+    const unsigned indexSize = version == 0 ? 0 : moreSizes & 15;
     std::uint64_t offset = 6;
     std::uint32_t itemCount = 0;
     if (!ReadField(iloc, &offset, version < 2 ? 2 : 4, &itemCount)) return Span();
@@ -378,44 +420,44 @@ Span LocateItem(Span file, Span iloc, Span idat, std::uint32_t itemId) {
 
 // HEIF's Exif item: a 4-byte offset to the TIFF header, counted from the end
 // of those 4 bytes, then the Exif block.
-ShutterCounts CountsFromHeifMeta(Span file, Span meta, CameraFacts* facts) {
+Block ReadHeifMeta(Span file, Span meta) {
     const Span children = meta.From(4);  // full box: version and flags
     Span iinf, iloc, idat;
-    if (!FindChildBox(children, "iinf", &iinf) || !FindChildBox(children, "iloc", &iloc)) return ShutterCounts();
+    if (!FindChildBox(children, "iinf", &iinf) || !FindChildBox(children, "iloc", &iloc)) return Block();
     FindChildBox(children, "idat", &idat);
     std::uint32_t itemId = 0;
-    if (!FindExifItem(iinf, &itemId)) return ShutterCounts();
+    if (!FindExifItem(iinf, &itemId)) return Block();
     const Span item = LocateItem(file, iloc, idat, itemId);
-    if (!item.Has(0, 4)) return ShutterCounts();
-    return CountsFromTiff(item.From(std::uint64_t{4} + Get32(item.data, false)), false, facts);
+    const std::optional<std::uint32_t> headerAt = item.U32(0, false);
+    if (!headerAt) return Block();
+    return ReadTiffBlock(item.From(std::uint64_t{4} + *headerAt), false);
 }
 
 // CR3 keeps its TIFF blocks in a uuid box inside moov: CMT1 holds IFD0, CMT2
-// holds the Exif IFD as its first directory.
-const unsigned char kCr3MetadataUuid[16] = {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0,
-                                            0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48};
+// holds the Exif IFD as its first directory. Together they are one block.
+const char kCr3MetadataUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48";
 
-ShutterCounts CountsFromCr3Moov(Span moov, CameraFacts* facts) {
+Block ReadCr3Moov(Span moov) {
     std::uint64_t offset = 0;
     Box box;
     while (NextBox(moov, &offset, &box)) {
-        if (!IsType(box, "uuid") || !box.content.Has(0, 16) || std::memcmp(box.content.data, kCr3MetadataUuid, 16) != 0)
-            continue;
+        if (!IsType(box, "uuid") || !box.content.Holds(0, kCr3MetadataUuid, 16)) continue;
         const Span children = box.content.From(16);
-        Span block;
-        Tiff ifd0;
+        Span cmt;
+        Block block;
         Camera camera;
-        if (FindChildBox(children, "CMT1", &block) && ParseTiffHeader(block, false, &ifd0)) {
-            const ShutterCounts counts = CountsFromTiff(block, false, facts);
-            if (counts.Any()) return counts;
-            camera = ReadCamera(ifd0);
+        if (FindChildBox(children, "CMT1", &cmt)) {
+            Tiff ifd0;
+            block = ReadTiffBlock(cmt, false);
+            if (block.counts.Any()) return block;
+            if (ParseTiffHeader(cmt, false, &ifd0)) camera = ReadCamera(ifd0);
         }
         Tiff tiff;
-        if (FindChildBox(children, "CMT2", &block) && ParseTiffHeader(block, false, &tiff))
-            return CountsFromExifIfd(tiff, tiff.ifd0, camera, facts);
-        return ShutterCounts();
+        if (FindChildBox(children, "CMT2", &cmt) && ParseTiffHeader(cmt, false, &tiff))
+            block.counts = CountsFromExifIfd(tiff, tiff.ifd0, camera, &block);
+        return block;
     }
-    return ShutterCounts();
+    return Block();
 }
 
 // JPEG 2000 carries Exif in a uuid box with this ID, or in an 'Exif' box.
@@ -424,56 +466,55 @@ const char kJp2ExifUuid[] = "JpgTiffExif->JP2";
 // A file holds one meta box and one moov box: only the first of each is
 // read, since the items of every further meta box could all point at the
 // same large directories and have them read once per box.
-ShutterCounts CountsFromBoxes(Span file, CameraFacts* facts) {
+void ReadBoxes(Span file, BlockChoice* choice) {
     std::uint64_t offset = 0;
     Box box;
     bool metaRead = false, moovRead = false;
     while (NextBox(file, &offset, &box)) {
-        ShutterCounts counts;
         if (IsType(box, "meta") && !metaRead) {
             metaRead = true;
-            counts = CountsFromHeifMeta(file, box.content, facts);
+            if (choice->Offer(ReadHeifMeta(file, box.content))) return;
         } else if (IsType(box, "moov") && !moovRead) {
             moovRead = true;
-            counts = CountsFromCr3Moov(box.content, facts);
-        }
-        else if (IsType(box, "uuid") && box.content.Holds(0, kJp2ExifUuid, 16))
-            counts = CountsFromExifBlock(box.content.From(16), facts);
-        else if (IsType(box, "Exif")) {
+            if (choice->Offer(ReadCr3Moov(box.content))) return;
+        } else if (IsType(box, "uuid") && box.content.Holds(0, kJp2ExifUuid, 16)) {
+            if (choice->Offer(ReadExifBlock(box.content.From(16)))) return;
+        } else if (IsType(box, "Exif")) {
             // A bare TIFF, or (as in JPEG XL) a 4-byte offset to its header first.
-            counts = CountsFromExifBlock(box.content, facts);
-            if (!counts.Any() && box.content.Has(0, 4))
-                counts = CountsFromTiff(box.content.From(std::uint64_t{4} + Get32(box.content.data, false)), false, facts);
+            if (choice->Offer(ReadExifBlock(box.content))) return;
+            const std::optional<std::uint32_t> headerAt = box.content.U32(0, false);
+            if (headerAt && choice->Offer(ReadTiffBlock(box.content.From(std::uint64_t{4} + *headerAt), false))) return;
         }
-        if (counts.Any()) return counts;
     }
-    return ShutterCounts();
 }
-
-}  // namespace
-
-std::optional<std::uint32_t> ReadCountFromTiff(const unsigned char* data, std::size_t length) {
-    tiff::Reading reading{data, length};
-    CameraFacts facts;
-    return CountsFromTiff(Span{data, length, &reading}, false, &facts).count;
-}
-
-namespace {
 
 StructuredReading ReadFile(Span file) {
     StructuredReading reading;
     reading.knownContainer = true;
-    CameraFacts* facts = &reading.camera;
-    if (file.Holds(0, "\xFF\xD8", 2)) reading.counts = CountsFromJpegSegments(file, 2, facts);
-    else if (file.Holds(0, "\xFF\x01" "Exiv2", 7)) reading.counts = CountsFromJpegSegments(file, 7, facts);  // .exv
-    else if (Tiff tiff; ParseTiffHeader(file, true, &tiff)) reading.counts = CountsFromTiff(file, true, facts);
-    else if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) reading.counts = CountsFromWebp(file, facts);
-    else if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) reading.counts = CountsFromBoxes(file, facts);
+    BlockChoice choice;
+    if (file.Holds(0, "\xFF\xD8", 2)) ReadJpegSegments(file, 2, &choice);
+    else if (file.Holds(0, "\xFF\x01" "Exiv2", 7)) ReadJpegSegments(file, 7, &choice);  // .exv
+    else if (Tiff tiff; ParseTiffHeader(file, true, &tiff)) choice.Offer(ReadTiffBlock(file, true));
+    else if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) ReadWebp(file, &choice);
+    else if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) ReadBoxes(file, &choice);
     else reading.knownContainer = false;
+    const Block chosen = choice.Chosen();
+    reading.counts = chosen.counts;
+    reading.camera = chosen.camera;
     return reading;
 }
 
 }  // namespace
+
+bool CameraFacts::operator==(const CameraFacts& other) const {
+    return std::strcmp(make, other.make) == 0 && std::strcmp(model, other.model) == 0 &&
+           std::strcmp(serial, other.serial) == 0 && std::strcmp(taken, other.taken) == 0;
+}
+
+std::optional<std::uint32_t> ReadCountFromTiff(const unsigned char* data, std::size_t length) {
+    tiff::Reading reading{data, length};
+    return ReadTiffBlock(Span{data, length, &reading}, false).counts.count;
+}
 
 StructurePass ReadStructurePass(const unsigned char* data, std::size_t loaded, std::uint64_t fileSize) {
     // Past SIZE_MAX (in a 32-bit process) nothing can be addressed: the

@@ -34,6 +34,9 @@ struct CameraFacts {
     char model[64] = {};   // IFD0 0x0110
     char serial[64] = {};  // Exif 0xA431, else the maker note's own serial number
     char taken[32] = {};   // Exif 0x9003 (and 0x9011) in ISO 8601: 2021-03-04T10:11:12+01:00
+
+    bool operator==(const CameraFacts& other) const;
+    bool operator!=(const CameraFacts& other) const { return !(*this == other); }
 };
 
 // Everything one structured reading finds.
@@ -41,8 +44,18 @@ struct StructuredReading {
     bool knownContainer = false;  // the file begins as a container the reader walks
     ShutterCounts counts;
     CameraFacts camera;
+
+    bool operator==(const StructuredReading& other) const {
+        return knownContainer == other.knownContainer && counts == other.counts && camera == other.camera;
+    }
+    bool operator!=(const StructuredReading& other) const { return !(*this == other); }
 };
 
+// A file may hold several Exif blocks (two APP1 segments in a JPEG, several
+// boxes in an ISOBMFF file). Its reading is one block's, never pieced
+// together from two: the counts and the camera's facts of the first block,
+// in file order, that holds a count; when none does, the facts of the first
+// block that says anything about the camera.
 StructuredReading ReadStructure(const unsigned char* data, std::size_t length);
 
 // Any file whose container is known: JPEG, the .exv metadata file, TIFF and

@@ -39,16 +39,17 @@ ShutterCounts ReadSonyNote(const MakerNote& note);
 // damage or padding, not a name: it is left unset.
 template <std::size_t N>
 void SetFactText(char (&fact)[N], tiff::Span text) {
-    if (fact[0] != 0 || text.data == nullptr) return;
-    std::size_t begin = 0, end = 0;
-    while (end < text.size && text.data[end] != 0) ++end;
-    while (begin < end && text.data[begin] == ' ') ++begin;
-    while (end > begin && text.data[end - 1] == ' ') --end;
-    for (std::size_t i = begin; i < end; ++i)
-        if (text.data[i] < 0x20 || text.data[i] >= 0x7F) return;
-    if (end - begin > N - 1) end = begin + N - 1;
-    std::memcpy(fact, text.data + begin, end - begin);
-    fact[end - begin] = 0;
+    if (fact[0] != 0) return;
+    const std::optional<std::string_view> chars = text.Chars();
+    if (!chars) return;
+    std::string_view value = chars->substr(0, chars->find('\0'));
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    for (const char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return;
+    value = value.substr(0, N - 1);
+    value.copy(fact, value.size());
+    fact[value.size()] = 0;
 }
 
 // The body's serial number as Canon notes (0x000C, a 32-bit number) and

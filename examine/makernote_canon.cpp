@@ -17,7 +17,6 @@
 namespace {
 
 using tiff::Entry;
-using tiff::Get32;
 
 constexpr std::uint16_t kTagSerialNumber = 0x000C;
 constexpr std::uint16_t kTagCameraInfo = 0x000D;
@@ -29,14 +28,12 @@ tiff::Span EntryBytes(const MakerNote& note, std::uint16_t tag, unsigned valueSi
     Entry entry;
     if (!tiff::FindEntry(tiff::Ifd{note.note, note.little, 0}, tag, &entry)) return tiff::Span();
     if (tiff::TypeSize(entry.type) != valueSize) return tiff::Span();
-    return tiff::EntryData(entry, note.little, note.base);
+    return tiff::EntryData(entry, note.base);
 }
 
 // Bytes 2-5 of the file information.
 std::optional<std::uint32_t> FileInfoWord(const MakerNote& note, bool little) {
-    const tiff::Span info = EntryBytes(note, kTagFileInfo, 2);
-    if (!info.Has(2, 4)) return std::nullopt;
-    return Get32(info.data + 2, little);
+    return EntryBytes(note, kTagFileInfo, 2).U32(2, little);
 }
 
 }  // namespace
@@ -50,11 +47,8 @@ ShutterCounts ReadCanonNote(const MakerNote& note) {
     } else if (model == "Canon EOS-1D Mark II" || model == "Canon EOS-1Ds Mark II" || model == "Canon EOS-1D Mark II N") {
         if (const auto word = FileInfoWord(note, note.little)) counts.count = *word >> 16 | *word << 16;
     } else if (model == "Canon EOS-1Ds Mark III") {
-        const tiff::Span info = EntryBytes(note, kTagCameraInfo, 1);
-        if (info.Has(kCameraInfoCountAt, 4)) {
-            const std::uint32_t before = Get32(info.data + kCameraInfoCountAt, note.little);
-            if (before != UINT32_MAX) counts.count = before + 1;
-        }
+        const std::optional<std::uint32_t> before = EntryBytes(note, kTagCameraInfo, 1).U32(kCameraInfoCountAt, note.little);
+        if (before && *before != UINT32_MAX) counts.count = *before + 1;
     }
     return counts;
 }
@@ -62,10 +56,9 @@ ShutterCounts ReadCanonNote(const MakerNote& note) {
 void ReadCanonSerial(const MakerNote& note, char (&serial)[sizeof CameraFacts::serial]) {
     if (note.make.substr(0, 5) != "Canon") return;
     Entry entry;
-    if (!tiff::FindEntry(tiff::Ifd{note.note, note.little, 0}, kTagSerialNumber, &entry)) return;
-    if (entry.type != tiff::kTypeLong || entry.count != 1) return;
-    char digits[11];
-    std::uint32_t value = Get32(entry.value, note.little);
+    if (!tiff::FindEntryOf(tiff::Ifd{note.note, note.little, 0}, kTagSerialNumber, tiff::kTypeLong, 1, &entry)) return;
+    unsigned char digits[11];
+    std::uint32_t value = entry.Long();
     std::size_t at = sizeof digits - 1;
     digits[at] = 0;
     do {

@@ -15,7 +15,6 @@
 namespace {
 
 using tiff::Entry;
-using tiff::Get32;
 
 constexpr std::uint16_t kTagDate = 0x0006;
 constexpr std::uint16_t kTagTime = 0x0007;
@@ -64,9 +63,10 @@ ShutterCounts ReadPentaxNote(const MakerNote& note) {
     if (!FindBytes(ifd, kTagShutterCount, 4, 4, &count) || !FindBytes(ifd, kTagDate, 4, 4, &date) ||
         !FindBytes(ifd, kTagTime, 3, 4, &time))
         return ShutterCounts();
-    const std::uint32_t timeKey = static_cast<std::uint32_t>(time.value[0]) << 24 | time.value[1] << 16 | time.value[2] << 8;
+    // The values lie inside their entries (four bytes at most), in hand.
+    const std::uint32_t timeKey = *time.value.U32(0, false) & 0xFFFFFF00;
     ShutterCounts counts;
-    counts.count = Get32(count.value, false) ^ Get32(date.value, false) ^ ~timeKey;
+    counts.count = *count.value.U32(0, false) ^ *date.value.U32(0, false) ^ ~timeKey;
     return counts;
 }
 
@@ -78,5 +78,5 @@ void ReadPentaxSerial(const MakerNote& note, char (&serial)[sizeof CameraFacts::
     if (!FindPentaxIfd(note, &ifd) || !tiff::FindEntry(ifd, kTagSerialNumber, &entry)) return;
     if (entry.type != tiff::kTypeAscii) return;
     const tiff::OffsetBase base = note.note.Holds(0, "PENTAX \0", 8) ? tiff::OffsetBase{note.note, 0} : note.base;
-    SetFactText(serial, tiff::EntryData(entry, ifd.little, base));
+    SetFactText(serial, tiff::EntryData(entry, base));
 }

@@ -96,14 +96,13 @@ ShutterCounts ReadSonyNote(const MakerNote& note) {
     Entry entry;
     if (!tiff::FindEntry(tiff::Ifd{bytes, little, ifdOffset}, kTagCipherBlock, &entry)) return ShutterCounts();
     if (entry.type != tiff::kTypeUndefined && entry.type != tiff::kTypeByte) return ShutterCounts();
-    const tiff::Span block = tiff::EntryData(entry, little, note.base);
+    const tiff::Span block = tiff::EntryData(entry, note.base);
     if (!block.Has(layout->offset, 4)) return ShutterCounts();
-    if (layout->blockBeginsWithZero && block.data[0] != 0) return ShutterCounts();
+    if (layout->blockBeginsWithZero && block.U8(0) != 0) return ShutterCounts();
 
     const auto& decipher = DecipherTable();
-    unsigned char field[4];
-    for (int i = 0; i < 4; ++i) field[i] = decipher[block.data[layout->offset + i]];
-    const std::uint32_t value = tiff::Get32(field, true) & 0x00FFFFFF;
+    std::uint32_t value = 0;  // little-endian, low 24 bits
+    for (int i = 2; i >= 0; --i) value = value << 8 | decipher[*block.U8(layout->offset + i)];
     ShutterCounts counts;
     (layout->counter == Counter::kAll ? counts.count : counts.mechanical) = value;
     return counts;

@@ -79,4 +79,37 @@ TEST(Examine, StructuredReadingBringsInTheStructureNotTheFile) {
     }
 }
 
+// A Pentax note in the first block of a 32 MiB file whose serial number text
+// lies a few blocks on, past what a few passes bring in, or far away: the
+// examination reads the text where it lies, never bytes it did not bring in.
+TEST(Examine, FactsBeyondTheFirstBlock) {
+    TempDir dir;
+    const std::uint32_t date = 0x07DD0119, timeKey = 0x102C0E00, count = 5161;  // 2013-01-25 16:44:14
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::string head = "II*" + std::string(1, '\0') + Le32(8) + Le16(1) + Entry(0x8769, 4, 1, 26) + Le32(0) +
+                             Le16(1) + Entry(0x927C, 7, 6 + 2 + 4 * 12 + 4, 44) + Le32(0);
+    for (const std::uint32_t serialAt : {20u << 10, 300u << 10, 20u << 20}) {
+        const std::string serial = "PX" + std::to_string(serialAt);
+        const std::string note = std::string("AOC\0II", 6) + Le16(4) + Le16(0x0006) + Le16(7) + Le32(4) + be32(date) +
+                                 Le16(0x0007) + Le16(7) + Le32(3) + be32(timeKey) + Le16(0x005D) + Le16(7) + Le32(4) +
+                                 be32(count ^ date ^ ~timeKey) + Entry(0x0229, 2, static_cast<std::uint32_t>(serial.size() + 1), serialAt) +
+                                 Le32(0);
+        const std::string path = dir.Write("pentax-" + std::to_string(serialAt) + ".pef", head + note);
+        const int file = open(path.c_str(), O_WRONLY);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(pwrite(file, serial.c_str(), serial.size() + 1, serialAt), static_cast<ssize_t>(serial.size() + 1));
+        ASSERT_EQ(ftruncate(file, 32 << 20), 0);
+        close(file);
+
+        std::ostringstream report;
+        const Examination examination = Examine(path.c_str(), CountMethod::kBest, report, ReportStyle::kHuman);
+        EXPECT_EQ(examination.status, ExamineStatus::kCount) << serialAt;
+        EXPECT_EQ(examination.count, count) << serialAt;
+        EXPECT_STREQ(examination.camera.serial, serial.c_str()) << serialAt;
+    }
+}
+
 }  // namespace

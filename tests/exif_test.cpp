@@ -407,6 +407,15 @@ TEST(ReadStructure, CameraFacts) {
         {"zero date", {{0x9003, "0000:00:00 00:00:00"}, {0x9011, "+01:00"}}, CountNote(7, false), "", ""},
         {"blank date", {{0x9003, "    :  :     :  :  "}}, CountNote(7, false), "", ""},
         {"month 13", {{0x9003, "2021:13:04 10:11:12"}}, CountNote(7, false), "", ""},
+        {"31 April", {{0x9003, "2021:04:31 10:11:12"}}, CountNote(7, false), "", ""},
+        {"29 February of a common year", {{0x9003, "2021:02:29 10:11:12"}}, CountNote(7, false), "", ""},
+        {"29 February of a leap year", {{0x9003, "2024:02:29 10:11:12"}}, CountNote(7, false), "", "2024-02-29T10:11:12"},
+        {"29 February 1900", {{0x9003, "1900:02:29 10:11:12"}}, CountNote(7, false), "", ""},
+        {"29 February 2000", {{0x9003, "2000:02:29 10:11:12"}}, CountNote(7, false), "", "2000-02-29T10:11:12"},
+        {"31 December", {{0x9003, "2021:12:31 23:59:59"}}, CountNote(7, false), "", "2021-12-31T23:59:59"},
+        {"hour 24", {{0x9003, "2021:03:04 24:00:00"}}, CountNote(7, false), "", ""},
+        {"minute 60", {{0x9003, "2021:03:04 10:60:12"}}, CountNote(7, false), "", ""},
+        {"second 60", {{0x9003, "2021:03:04 10:11:60"}}, CountNote(7, false), "", ""},
         {"date cut short", {{0x9003, "2021:03:04 10:11"}}, CountNote(7, false), "", ""},
         {"serial from the maker note", {}, noteWithSerial, "123", ""},
         {"body serial before the note's", {{0xA431, "  987654 "}}, noteWithSerial, "987654", ""},
@@ -477,6 +486,49 @@ TEST(ReadStructure, SampleFacts) {
         EXPECT_STREQ(reading.camera.model, c.model) << c.file;
         EXPECT_STREQ(reading.camera.serial, c.serial) << c.file;
         EXPECT_STREQ(reading.camera.taken, c.taken) << c.file;
+    }
+}
+
+// Two Exif blocks of two bodies in one file: the count and the camera's
+// facts always come from the same block, the first that holds a count, or,
+// when none does, the first that names the camera.
+TEST(ReadStructure, CountAndCameraFromOneBlock) {
+    const auto body = [](const char* make, const char* serial, const std::string& note) {
+        return FactsTiff({{0x010F, make}, {0x0110, std::string(make) + " M"}}, {{0xA431, serial}}, note, true);
+    };
+    const std::string noCount = MakerNote({{0x0001, 7, 4, 0}}, true);
+    const std::string a = body("BODY A", "111", noCount), b = body("BODY B", "222", CountNote(7, true));
+    const std::string c = body("BODY C", "333", CountNote(9, true));
+    const auto jpeg = [](const std::vector<std::string>& tiffs) {
+        std::string file = "\xFF\xD8";
+        for (const std::string& tiff : tiffs) file += Segment(0xE1, std::string("Exif\0\0", 6) + tiff);
+        return file + Segment(0xDA, "");
+    };
+    const auto boxes = [](const std::vector<std::string>& tiffs) {
+        std::string file = Box("ftyp", "jxl " + std::string(4, '\0'));
+        for (const std::string& tiff : tiffs) file += Box("Exif", U32(0, false) + tiff);
+        return file;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        std::optional<std::uint32_t> count;
+        const char* make;
+        const char* serial;
+    } cases[] = {
+        {"JPEG: names without a count, then a count", jpeg({a, b}), 7, "BODY B", "222"},
+        {"JPEG: a count, then names", jpeg({b, a}), 7, "BODY B", "222"},
+        {"JPEG: two counts", jpeg({c, b}), 9, "BODY C", "333"},
+        {"JPEG: no count", jpeg({a, body("BODY D", "444", noCount)}), std::nullopt, "BODY A", "111"},
+        {"JPEG: an empty block, then names", jpeg({"II*", a}), std::nullopt, "BODY A", "111"},
+        {"Exif boxes: names, then a count", boxes({a, b}), 7, "BODY B", "222"},
+    };
+    for (const auto& t : cases) {
+        const StructuredReading reading = ReadAll(t.file);
+        EXPECT_EQ(reading.counts.count, t.count) << t.name;
+        EXPECT_STREQ(reading.camera.make, t.make) << t.name;
+        EXPECT_EQ(std::string(reading.camera.model), std::string(t.make) + " M") << t.name;
+        EXPECT_STREQ(reading.camera.serial, t.serial) << t.name;
     }
 }
 

@@ -377,4 +377,63 @@ TEST(MakerNotesInFiles, DngPrivateData) {
     }
 }
 
+// Reads `file` as the command line and the page do: its first block, then
+// what each pass says it needs, each pass over a buffer of exactly the bytes
+// brought in, so that a read past them finds no bytes of the file (and is
+// caught under AddressSanitizer).
+StructuredReading ReadInPasses(const std::string& file) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    std::uint64_t loaded = NextStructurePrefix(0, file.size());
+    for (int pass = 0; pass < 16; ++pass) {
+        const std::vector<unsigned char> prefix(bytes, bytes + loaded);
+        const StructurePass result = ReadStructurePass(prefix.data(), prefix.size(), file.size());
+        if (result.needEnd == 0) return result.reading;
+        EXPECT_GT(result.needEnd, loaded);
+        loaded = NextStructurePrefix(result.needEnd, file.size());
+    }
+    ADD_FAILURE() << "the reading kept asking for more";
+    return StructuredReading();
+}
+
+// A note in the file's first block whose serial number text lies further on,
+// as Pentax notes place it: in the Exif IFD's note (offsets counting from the
+// TIFF) and in a DNG's private data (offsets counting from the note), at
+// several distances and with the file ending there or much later. The
+// reading by passes asks for the text's bytes and finds the serial the whole
+// file gives.
+TEST(MakerNotesInFiles, SerialBeyondTheFirstBlock) {
+    for (const std::uint32_t distance : {20u << 10, 300u << 10, 3u << 20}) {
+        for (const std::size_t padding : {std::size_t{0}, std::size_t{5} << 20}) {
+            const std::string serial = "SN" + std::to_string(distance);
+            const auto withSerial = [&](std::uint32_t serialAt) {
+                std::vector<Field> fields = PentaxFields(5161);
+                fields.push_back({0x0229, 2, static_cast<std::uint32_t>(serial.size() + 1), U32(serialAt, true)});
+                return fields;
+            };
+            const auto exifNote = [&](std::uint32_t at) {
+                const std::string note = Aoc("II", withSerial(at + distance), true);
+                return note + std::string(distance - note.size(), '\0') + Ascii(serial);
+            };
+            std::string dngNote = std::string("PENTAX \0II", 10) + Ifd(withSerial(distance), true);
+            dngNote += std::string(distance - dngNote.size(), '\0') + Ascii(serial);
+            const std::string makeText = Ascii("PENTAX"), modelText = Ascii("PENTAX K-30");
+            const std::uint32_t makeAt = 8 + 2 + 3 * 12 + 4, modelAt = makeAt + 7, dataAt = modelAt + 12;
+            const std::string dng = "II" + U16(42, true) + U32(8, true) +
+                                    Ifd({{0x010F, 2, 7, U32(makeAt, true)},
+                                         {0x0110, 2, 12, U32(modelAt, true)},
+                                         {0xC634, 1, static_cast<std::uint32_t>(dngNote.size()), U32(dataAt, true)}},
+                                        true) +
+                                    makeText + modelText + dngNote;
+            for (std::string file : {ExifFile(true, "PENTAX Corporation", "PENTAX K10D", exifNote), dng}) {
+                file += std::string(padding, '\0');
+                const StructuredReading whole =
+                    ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+                EXPECT_EQ(whole.counts.count, 5161u);
+                EXPECT_EQ(std::string(whole.camera.serial), serial);
+                EXPECT_TRUE(ReadInPasses(file) == whole) << distance << " " << padding << " " << whole.camera.model;
+            }
+        }
+    }
+}
+
 }  // namespace

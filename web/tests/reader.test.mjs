@@ -92,6 +92,46 @@ test('crafted containers and bytes give what the command line gives', async () =
                    'a known container with a loose entry: no count');
 });
 
+// A Pentax raw file whose note lies in the first block and points to its
+// serial number text further on: 20 KiB, 300 KiB or 3 MiB in, in a file
+// that ends there or much later.
+function pentaxWithFarSerial(serialAt, fileLength) {
+  const bytes = new Uint8Array(fileLength);
+  const view = new DataView(bytes.buffer);
+  let at = 0;
+  const le16 = (v) => { view.setUint16(at, v, true); at += 2; };
+  const le32 = (v) => { view.setUint32(at, v >>> 0, true); at += 4; };
+  const be32 = (v) => { view.setUint32(at, v >>> 0, false); at += 4; };
+  const ascii = (text) => { for (const c of text) bytes[at++] = c.charCodeAt(0); };
+  const serial = `PX${serialAt}`;
+  const date = 0x07dd0119, timeKey = 0x102c0e00, count = 5161;
+  ascii('II*\0'); le32(8);
+  le16(1); le16(0x8769); le16(4); le32(1); le32(26); le32(0);
+  le16(1); le16(0x927c); le16(7); le32(6 + 2 + 4 * 12 + 4); le32(44); le32(0);
+  ascii('AOC\0II'); le16(4);
+  le16(0x0006); le16(7); le32(4); be32(date);
+  le16(0x0007); le16(7); le32(3); be32(timeKey);
+  le16(0x005d); le16(7); le32(4); be32((count ^ date ^ ~timeKey) >>> 0);
+  le16(0x0229); le16(2); le32(serial.length + 1); le32(serialAt); le32(0);
+  at = serialAt;
+  ascii(serial);
+  return { bytes, serial, count };
+}
+
+test('a serial number beyond the first block is read where it lies', async () => {
+  for (const serialAt of [20 << 10, 300 << 10, 3 << 20]) {
+    for (const extra of [0, 5 * MiB]) {
+      const { bytes, serial, count } = pentaxWithFarSerial(serialAt, serialAt + 16 + extra);
+      const path = join(scratch, `pentax-${serialAt}-${extra}.pef`);
+      writeFileSync(path, bytes);
+      const found = await createReader(Module).examine(new Blob([bytes]));
+      assert.equal(found.serial, serial, path);
+      assert.equal(found.count, count, path);
+      assert.deepEqual(found, expectedResults([path]).get(path));
+    }
+  }
+});
+
 test('the byte rule finds an entry at every position across slice boundaries', async () => {
   // Entries at every position of a 64-byte file, some cut short by its end,
   // plus two entries, a false start and an entry inside another's bytes.
