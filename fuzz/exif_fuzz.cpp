@@ -1,14 +1,14 @@
-// The structured count reading on any bytes: the whole-file reader, and each
+// The structured reading on any bytes: the whole-file reader, and each
 // maker note reader on the bytes taken as a note (the first byte picks the
 // Make and Model it is told, so that every model layout is reached; bit 7 the
-// byte order around the note, bit 6 a shifted offset base). Besides
-// what the sanitizers catch (every read must stay inside the buffer:
-// libFuzzer hands it a heap block of exactly the input's size), the readers
-// are pure (the same bytes give the same answer), the whole-file count is the
-// `count` of the counters, a Sony counter fits its 24 bits, and a pass over
-// the input's first bytes (as many as its last byte says, copied to a block
-// of their own) either answers as the whole input does or needs bytes past
-// those it was given and inside the input.
+// byte order around the note, bit 6 a shifted offset base). Besides what the
+// sanitizers catch (every read must stay inside the buffer: libFuzzer hands
+// it a heap block of exactly the input's size), the readers are pure (the
+// same bytes give the same answer), the camera's facts are printable text
+// that ends inside its array, and a reading of the input's first bytes only
+// (as many as its last byte says, copied to a block of their own) either
+// gives everything the reading of the whole input gives, count and facts
+// alike, or needs bytes past those it was given and inside the input.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,40 +35,74 @@ void Check(bool holds) {
     if (!holds) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ShutterCounts counts = ReadStructuredCounts(data, size);
-    Check(ReadStructuredCounts(data, size) == counts);
-    Check(ReadStructuredCount(data, size) == counts.count);
-    ReadCountFromTiff(data, size);
-    // The camera's facts are printable text that ends inside its array.
-    const StructuredReading reading = ReadStructure(data, size);
-    Check(reading.counts == counts);
-    for (const char* fact : {reading.camera.make, reading.camera.model, reading.camera.serial, reading.camera.taken}) {
-        const std::size_t capacity = fact == reading.camera.taken ? sizeof reading.camera.taken : sizeof reading.camera.make;
+void CheckFacts(const CameraFacts& camera) {
+    for (const char* fact : {camera.make, camera.model, camera.serial, camera.taken}) {
+        const std::size_t capacity = fact == camera.taken ? sizeof camera.taken : sizeof camera.make;
         const std::size_t length = strnlen(fact, capacity);
         Check(length < capacity);
         for (std::size_t i = 0; i < length; ++i) Check(fact[i] >= 0x20 && fact[i] < 0x7F);
     }
+}
+
+// Everything a maker note reader gives.
+struct NoteReading {
+    ShutterCounts counts;
+    CameraFacts camera;
+    bool operator==(const NoteReading& other) const { return counts == other.counts && camera == other.camera; }
+};
+
+NoteReading ReadNote(const MakerNote& note) {
+    NoteReading reading;
+    for (ShutterCounts (*read)(const MakerNote&) : {ReadCanonNote, ReadPentaxNote, ReadSonyNote}) {
+        const ShutterCounts counts = read(note);
+        if (read == ReadSonyNote)
+            Check((!counts.count || *counts.count <= 0xFFFFFF) && (!counts.mechanical || *counts.mechanical <= 0xFFFFFF));
+        if (!reading.counts.Any()) reading.counts = counts;
+    }
+    ReadCanonSerial(note, reading.camera.serial);
+    ReadPentaxSerial(note, reading.camera.serial);
+    return reading;
+}
+
+// The note at byte 1 of `bytes`, of which the first `loaded` are in hand
+// (all of them when `reading` is null).
+MakerNote NoteOf(const std::uint8_t* bytes, std::size_t size, tiff::Reading* reading) {
+    const Camera& camera = kCameras[(bytes[0] & 0x3F) % (sizeof kCameras / sizeof kCameras[0])];
+    MakerNote note;
+    note.note = tiff::Span{bytes, size, reading}.From(1);
+    note.little = (bytes[0] & 0x80) != 0;
+    note.base = tiff::OffsetBase{tiff::Span{bytes, size, reading}, bytes[0] & 0x40 ? 1000u : 0u};
+    note.make = camera.make;
+    note.model = camera.model;
+    return note;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const StructuredReading reading = ReadStructure(data, size);
+    Check(ReadStructure(data, size) == reading);
+    Check(ReadStructuredCounts(data, size) == reading.counts);
+    Check(ReadStructuredCount(data, size) == reading.counts.count);
+    ReadCountFromTiff(data, size);
+    CheckFacts(reading.camera);
 
     if (size == 0) return 0;
     const std::size_t loaded = 1 + (size - 1) * data[size - 1] / 255;
     const std::vector<std::uint8_t> prefix(data, data + loaded);
     const StructurePass pass = ReadStructurePass(prefix.data(), prefix.size(), size);
-    Check(pass.needEnd == 0 ? pass.reading.counts == counts : pass.needEnd > loaded && pass.needEnd <= size);
+    if (pass.needEnd == 0) Check(pass.reading == reading);
+    else Check(pass.needEnd > loaded && pass.needEnd <= size);
+    // The container is known by its first 12 bytes, even where the rest is not in hand.
+    if (loaded >= 12) Check(pass.reading.knownContainer == reading.knownContainer);
 
-    const Camera& camera = kCameras[(data[0] & 0x3F) % (sizeof kCameras / sizeof kCameras[0])];
-    MakerNote note;
-    note.note = tiff::Span{data + 1, size - 1};
-    note.little = (data[0] & 0x80) != 0;
-    note.base = tiff::OffsetBase{tiff::Span{data, size}, data[0] & 0x40 ? 1000u : 0u};
-    note.make = camera.make;
-    note.model = camera.model;
-    for (ShutterCounts (*read)(const MakerNote&) : {ReadCanonNote, ReadPentaxNote, ReadSonyNote}) {
-        const ShutterCounts once = read(note);
-        Check(read(note) == once);
-        if (read == ReadSonyNote) Check((!once.count || *once.count <= 0xFFFFFF) && (!once.mechanical || *once.mechanical <= 0xFFFFFF));
-    }
+    // Each maker note reader, on the whole input and on its first bytes.
+    const NoteReading whole = ReadNote(NoteOf(data, size, nullptr));
+    Check(ReadNote(NoteOf(data, size, nullptr)) == whole);
+    CheckFacts(whole.camera);
+    tiff::Reading partial{prefix.data(), loaded};
+    const NoteReading fromPrefix = ReadNote(NoteOf(prefix.data(), size, &partial));
+    if (partial.needEnd == 0) Check(fromPrefix == whole);
+    else Check(partial.needEnd > loaded && partial.needEnd <= size);
     return 0;
 }
