@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "cli/escape.h"
 
@@ -91,7 +92,11 @@ std::string PerDay(double perDay) {
     return text;
 }
 
-void AppendCsvField(std::string* out, const std::string& field) {
+// A cell a spreadsheet would take for a formula (one that begins with =, +,
+// -, @, tab or carriage return) gets an apostrophe first, which keeps it text.
+void AppendCsvField(std::string* out, const std::string& text) {
+    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    const std::string field = formula ? "'" + text : text;
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
         out->append(field);
         return;

@@ -20,7 +20,9 @@ void AppendJsonLine(std::string* out, const std::string& path, const Examination
 
 // CSV (RFC 4180: CR LF, fields quoted where they hold a comma, a quote or a
 // line end): the JSON line's fields, in a fixed order, with "path_hex" always
-// a column (empty for a UTF-8 name) and empty fields for null.
+// a column (empty for a UTF-8 name) and empty fields for null. A field that
+// begins with =, +, -, @, tab or carriage return is written after an
+// apostrophe, so that no spreadsheet takes it for a formula.
 void AppendCsvHeader(std::string* out);
 void AppendCsvLine(std::string* out, const std::string& path, const Examination& examination);
 
