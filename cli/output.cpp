@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "cli/escape.h"
 
@@ -91,7 +92,11 @@ std::string PerDay(double perDay) {
     return text;
 }
 
-void AppendCsvField(std::string* out, const std::string& field) {
+// A cell a spreadsheet would take for a formula (one that begins with =, +,
+// -, @, tab or carriage return) gets an apostrophe first, which keeps it text.
+void AppendCsvField(std::string* out, const std::string& text) {
+    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    const std::string field = formula ? "'" + text : text;
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
         out->append(field);
         return;
@@ -118,11 +123,12 @@ void Pad(std::string* out, std::size_t width, std::size_t used) {
     if (used < width) out->append(width - used, ' ');
 }
 
-// "make model" as a person names the camera, and its serial.
+// "make model" as a person names the camera, and its serial, escaped as a
+// path is: they are texts from the file.
 std::string CameraText(const std::string& make, const std::string& model, const std::string& serial) {
-    std::string text = CameraName(make, model);
+    const std::string text = CameraName(make, model);
     if (text.empty()) return text;
-    return text + (serial.empty() ? ", serial unknown" : ", serial " + serial);
+    return EscapedForDisplay(text + (serial.empty() ? ", serial unknown" : ", serial " + serial));
 }
 
 }  // namespace
@@ -170,30 +176,6 @@ void AppendCsvLine(std::string* out, const std::string& path, const Examination&
 
 std::string HumanPath(const std::string& path) { return EscapedForDisplay(path); }
 
-std::size_t DisplayWidth(const std::string& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(bytes + i, text.size() - i);
-        if (length == 0) {
-            ++width;
-            ++i;
-            continue;
-        }
-        std::uint32_t codePoint = length == 1 ? bytes[i] : bytes[i] & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) codePoint = codePoint << 6 | (bytes[i + k] & 0x3F);
-        const bool wide = (codePoint >= 0x1100 && codePoint <= 0x115F) || (codePoint >= 0x2E80 && codePoint <= 0xA4CF) ||
-                          (codePoint >= 0xAC00 && codePoint <= 0xD7A3) || (codePoint >= 0xF900 && codePoint <= 0xFAFF) ||
-                          (codePoint >= 0xFE30 && codePoint <= 0xFE4F) || (codePoint >= 0xFF00 && codePoint <= 0xFF60) ||
-                          (codePoint >= 0xFFE0 && codePoint <= 0xFFE6) || (codePoint >= 0x1F300 && codePoint <= 0x1F64F) ||
-                          (codePoint >= 0x20000 && codePoint <= 0x3FFFD);
-        const bool combining = codePoint >= 0x0300 && codePoint <= 0x036F;
-        width += wide ? 2 : combining ? 0 : 1;
-        i += length;
-    }
-    return width;
-}
-
 namespace {
 
 // Paths wider than this are not padded to: they would push every line far
@@ -230,15 +212,15 @@ void HumanLines::Append(std::string* out, const std::string& path, const Examina
     const bool opened = examination.status == ExamineStatus::kCount || examination.status == ExamineStatus::kNoCount;
     if (opened) {
         out->append("  ").append(MethodName(examination.method));
-        const std::string taken = examination.camera.taken[0] != 0 ? examination.camera.taken : "-";
+        const std::string taken = examination.camera.taken[0] != 0 ? EscapedForDisplay(examination.camera.taken) : "-";
         out->append("  ").append(taken);
         const std::string camera = CameraText(examination.camera.make, examination.camera.model, examination.camera.serial);
         if (!camera.empty()) {
-            Pad(out, kTakenWidth, taken.size());
+            Pad(out, kTakenWidth, DisplayWidth(taken));
             out->append("  ").append(camera);
         }
         if (examination.mechanical) {
-            if (camera.empty()) Pad(out, kTakenWidth, taken.size());
+            if (camera.empty()) Pad(out, kTakenWidth, DisplayWidth(taken));
             out->append("  mechanical shutter ").append(std::to_string(*examination.mechanical));
         }
     }
@@ -250,12 +232,14 @@ void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies
     using Row = std::array<std::string, kColumns>;
     const auto dated = [](const std::optional<DatedCount>& count) {
         if (!count) return std::string("-");
-        return std::to_string(count->count) + " (" + (count->taken.empty() ? "date unknown" : count->taken) + ")";
+        return std::to_string(count->count) + " (" +
+               (count->taken.empty() ? "date unknown" : EscapedForDisplay(count->taken)) + ")";
     };
     std::vector<Row> rows = {Row{"camera", "serial", "files", "lowest (taken)", "highest (taken)", "per day"}};
     for (const BodySummary& body : bodies) {
-        const std::string camera = CameraName(body.make, body.model);
-        rows.push_back(Row{camera.empty() ? "camera unknown" : camera, body.serial.empty() ? "unknown" : body.serial,
+        const std::string camera = EscapedForDisplay(CameraName(body.make, body.model));
+        rows.push_back(Row{camera.empty() ? "camera unknown" : camera,
+                           body.serial.empty() ? "unknown" : EscapedForDisplay(body.serial),
                            std::to_string(body.files), dated(body.lowest), dated(body.highest),
                            body.releasesPerDay ? PerDay(*body.releasesPerDay) : "-"});
     }

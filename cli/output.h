@@ -20,17 +20,20 @@ void AppendJsonLine(std::string* out, const std::string& path, const Examination
 
 // CSV (RFC 4180: CR LF, fields quoted where they hold a comma, a quote or a
 // line end): the JSON line's fields, in a fixed order, with "path_hex" always
-// a column (empty for a UTF-8 name) and empty fields for null.
+// a column (empty for a UTF-8 name) and empty fields for null. A field that
+// begins with =, +, -, @, tab or carriage return is written after an
+// apostrophe, so that no spreadsheet takes it for a formula.
 void AppendCsvHeader(std::string* out);
 void AppendCsvLine(std::string* out, const std::string& path, const Examination& examination);
 
-// The one place a path is made fit for a terminal: bytes that are not UTF-8
-// and control characters as \xNN.
+// The one place a path is made fit for a terminal: bytes that are not UTF-8,
+// control and invisible format characters as \xNN (EscapedForDisplay).
 std::string HumanPath(const std::string& path);
 
 // Lines for a person: the path, padded to a width that only grows (from the
 // paths given, then the longest seen), the count or why there is none, the
-// method, the date taken, the camera, and a mechanical count where there is one.
+// method, the date taken, the camera, and a mechanical count where there is
+// one. Texts from outside are escaped; widths are those of the text shown.
 class HumanLines {
 public:
     explicit HumanLines(const std::vector<std::string>& paths);
@@ -39,10 +42,6 @@ public:
 private:
     std::size_t pathWidth_ = 0;
 };
-
-// Columns a terminal gives `text` (UTF-8): two for East Asian wide
-// characters, one for any other.
-std::size_t DisplayWidth(const std::string& text);
 
 // --summary: a table for a person, JSON lines or CSV, one record per body.
 void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies);

@@ -11,6 +11,7 @@ import io
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -96,6 +97,79 @@ class Formats(unittest.TestCase):
         self.assertTrue(lines[3].startswith("not utf-8 \\xff\\xfe.crw"), lines[3])
 
 
+def camera_tiff(make, model, serial):
+    """A big-endian TIFF whose IFD0 names `make` and `model` and whose Exif
+    IFD holds `serial` (tag 0xA431); no maker note, so no count."""
+    exif_at = 8 + 2 + 3 * 12 + 4
+    data_at = exif_at + 2 + 12 + 4
+    data = b""
+
+    def ifd(texts, more=b""):
+        nonlocal data
+        entries = []
+        for tag, text in texts:
+            value = text.encode() + b"\0"
+            if len(value) <= 4:
+                entries.append(struct.pack(">HHI4s", tag, 2, len(value), value))
+            else:
+                entries.append(struct.pack(">HHII", tag, 2, len(value), data_at + len(data)))
+                data += value
+        if more:
+            entries.append(more)
+        return struct.pack(">H", len(entries)) + b"".join(entries) + b"\0" * 4
+
+    ifd0 = ifd([(0x010F, make), (0x0110, model)], struct.pack(">HHII", 0x8769, 4, 1, exif_at))
+    exif = ifd([(0xA431, serial)])
+    return b"MM\0\x2a" + struct.pack(">I", 8) + ifd0 + exif + data
+
+
+class FormulaCells(unittest.TestCase):
+    """Cells a spreadsheet would run as formulas (=, +, -, @, tab, carriage
+    return first) are written after an apostrophe in every CSV, file names
+    and texts from files alike; JSON keeps them exact."""
+
+    # (file name, (make, model, serial) in the file, the same as CSV cells)
+    FILES = [
+        (b"=1+2.tif", ('=HYPERLINK("http://x")', "=SUM(A1)", "=7"), ("'=HYPERLINK(\"http://x\")", "'=SUM(A1)", "'=7")),
+        (b"+1.tif", ("+MAKER", "+MODEL", "+7"), ("'+MAKER", "'+MODEL", "'+7")),
+        (b"-1.tif", ("-MAKER", "-MODEL", "-1000f46"), ("'-MAKER", "'-MODEL", "'-1000f46")),
+        (b"@SUM(A1).tif", ("@MAKER", "@MODEL", "@7"), ("'@MAKER", "'@MODEL", "'@7")),
+        (b"\tx.tif", ("MAKER", "MODEL", "7"), ("MAKER", "MODEL", "7")),
+        (b"\rx.tif", ("MAKER", "MODEL", "8"), ("MAKER", "MODEL", "8")),
+    ]
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        for name, texts, _ in self.FILES:
+            with open(os.path.join(os.fsencode(self.dir), name), "wb") as f:
+                f.write(camera_tiff(*texts))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def run_csv(self, options):
+        status, out = run(options + ["--"] + [name.decode() for name, _, _ in self.FILES], self.dir)
+        self.assertEqual(status, 1)
+        return list(csv.DictReader(io.StringIO(out.decode(), newline="")))
+
+    def test_per_file(self):
+        rows = self.run_csv(["--csv"])
+        self.assertEqual([row["path"] for row in rows], ["'" + name.decode() for name, _, _ in self.FILES])
+        self.assertEqual([(row["make"], row["model"], row["serial"]) for row in rows], [c for _, _, c in self.FILES])
+
+    def test_summary(self):
+        rows = self.run_csv(["--summary", "--csv"])
+        self.assertEqual(sorted((row["make"], row["model"], row["serial"]) for row in rows),
+                         sorted(c for _, _, c in self.FILES))
+        self.assertEqual({row["files"] for row in rows}, {"1"})
+
+    def test_json_keeps_exact_values(self):
+        status, out = run(["--json", "--"] + [name.decode() for name, _, _ in self.FILES], self.dir)
+        rows = [json.loads(line) for line in out.decode().split("\n") if line]
+        self.assertEqual([(row["path"].encode(), (row["make"], row["model"], row["serial"])) for row in rows],
+                         [(name, texts) for name, texts, _ in self.FILES])
+
+
 class Summary(unittest.TestCase):
     """Copies of samples from several bodies, in folders walked with -r."""
 
@@ -155,6 +229,7 @@ class Summary(unittest.TestCase):
         reader = csv.DictReader(io.StringIO(out.decode(), newline=""))
         self.assertEqual(reader.fieldnames, self.KEYS)
         as_text = [["" if value is None else str(value) for value in row] for row in self.EXPECTED]
+        as_text[4][2] = "'-1000f46"  # a cell that begins with a minus is kept text (FormulaCells)
         self.assertEqual([[row[key] for key in self.KEYS] for row in reader], as_text)
 
     def test_human(self):

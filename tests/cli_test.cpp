@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +148,11 @@ TEST_F(CliTest, MessagesNameThePathAndTheReason) {
         {{"sub"}, "sub  cannot open\n", 2, "pelquaro: cannot open sub: Is a directory\n"},
         {{"\x1b[2J\n.jpg"}, "\\x1b[2J\\n.jpg  cannot open\n", 2,
          "pelquaro: cannot open \\x1b[2J\\n.jpg: No such file or directory\n"},
+        // A right-to-left override would show this name as "photo_exe.jpg";
+        // an isolate and a soft hyphen would hide in it.
+        {{"photo_\xE2\x80\xAEgpj.exe\xE2\x81\xA6\xC2\xAD"},
+         "photo_\\xe2\\x80\\xaegpj.exe\\xe2\\x81\\xa6\\xc2\\xad  cannot open\n", 2,
+         "pelquaro: cannot open photo_\\xe2\\x80\\xaegpj.exe\\xe2\\x81\\xa6\\xc2\\xad: No such file or directory\n"},
         {{"-r", "nothing"}, "", 1, "pelquaro: found no file to examine\n"},
     };
     for (const auto& c : cases) {
@@ -155,6 +161,41 @@ TEST_F(CliTest, MessagesNameThePathAndTheReason) {
         EXPECT_EQ(result.status, c.status) << c.arguments[0];
         EXPECT_EQ(result.err, c.err) << c.arguments[0];
     }
+}
+
+// Names of wide, combining and invisible characters: the counts line up,
+// each name taking the columns a terminal gives what is shown of it.
+TEST_F(CliTest, CountsLineUpWhateverTheNames) {
+    const struct {
+        std::string name;
+        std::string shown;
+        std::size_t columns;
+    } names[] = {
+        {"count.jpg", "count.jpg", 9},
+        {"\xF0\x9F\x9A\x80.jpg", "\xF0\x9F\x9A\x80.jpg", 6},                                       // emoji
+        {"\xEF\xBC\xA1\xEF\xBC\xA2.jpg", "\xEF\xBC\xA1\xEF\xBC\xA2.jpg", 8},                          // fullwidth
+        {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB.jpg", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB.jpg", 6},  // Hangul, NFD
+        {"\xE3\x81\x8B\xE3\x82\x99.jpg", "\xE3\x81\x8B\xE3\x82\x99.jpg", 6},                          // kana, voiced mark
+        {"\xE0\xB8\x81\xE0\xB8\xB4.jpg", "\xE0\xB8\x81\xE0\xB8\xB4.jpg", 5},                          // Thai
+        {"\xE4\xB8\x80\xF0\x9F\x98\x80" "e\xCC\x81.jpg", "\xE4\xB8\x80\xF0\x9F\x98\x80" "e\xCC\x81.jpg", 9},
+        {"x\xE2\x80\x8B.jpg", "x\\xe2\\x80\\x8b.jpg", 17},  // zero-width space, shown escaped
+    };
+    std::vector<std::string> arguments;
+    std::size_t widest = 0;
+    for (const auto& n : names) {
+        if (n.name != "count.jpg") dir_.Write(n.name, CountEntry(7));
+        arguments.push_back(n.name);
+        widest = std::max(widest, n.columns);
+    }
+    std::string expected;
+    for (const auto& n : names) {
+        const std::string count = n.name == "count.jpg" ? "1234" : "7";
+        expected += n.shown + std::string(widest - n.columns, ' ') + "  " + std::string(11 - count.size(), ' ') + count +
+                    "  rule  -\n";
+    }
+    const ProgramRun result = RunCli(arguments, dir_.path());
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.status, 0) << result.err;
 }
 
 TEST_F(CliTest, HelpDescribesTheOptions) {

@@ -1,10 +1,14 @@
-// How names are shown to a person: one line, every byte visible, nothing a
-// terminal would obey, and no two names shown alike.
+// How names and texts from files are shown to a person: one line, every
+// byte visible, nothing a terminal would obey or hide, no two names shown
+// alike, and the columns each takes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/escape.h"
+#include "cli/output.h"
 
 namespace {
 
@@ -24,8 +28,76 @@ TEST(EscapedForDisplay, Cases) {
         {"\xED\xA0\x80", "\\xed\\xa0\\x80"},             // a surrogate
         {"back\\slash", "back\\\\slash"},
         {"\\x41", "\\\\x41"},                             // not the same as "A" shown
+        // Invisible format characters, each as its bytes: bidirectional
+        // overrides, embeddings and isolates, which reorder what follows...
+        {"photo_\xE2\x80\xAEgpj.exe", "photo_\\xe2\\x80\\xaegpj.exe"},                          // U+202E
+        {"\xE2\x80\xAA" "a\xE2\x80\xAC\xE2\x81\xA6" "b\xE2\x81\xA9", "\\xe2\\x80\\xaaa\\xe2\\x80\\xac\\xe2\\x81\\xa6b\\xe2\\x81\\xa9"},
+        {"\xE2\x80\x8F\xD8\x9C", "\\xe2\\x80\\x8f\\xd8\\x9c"},  // right-to-left mark, Arabic letter mark
+        // ...and those that hide: zero-width space and joiner, word joiner,
+        // byte order mark, soft hyphen, Mongolian vowel separator, tags.
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8D" "c\xE2\x81\xA0" "d\xEF\xBB\xBF", "a\\xe2\\x80\\x8bb\\xe2\\x80\\x8dc\\xe2\\x81\\xa0d\\xef\\xbb\\xbf"},
+        {"soft\xC2\xADhyphen\xE1\xA0\x8E", "soft\\xc2\\xadhyphen\\xe1\\xa0\\x8e"},
+        {"\xF3\xA0\x80\x81\xF3\xA0\x81\xA1", "\\xf3\\xa0\\x80\\x81\\xf3\\xa0\\x81\\xa1"},  // U+E0001, U+E0061
+        {"\xEF\xBF\xB9\xF0\x9D\x85\xB3", "\\xef\\xbf\\xb9\\xf0\\x9d\\x85\\xb3"},          // U+FFF9, U+1D173
+        {"line\xE2\x80\xA8para\xE2\x80\xA9", "line\\xe2\\x80\\xa8para\\xe2\\x80\\xa9"},  // separators
+        // Visible characters stay: combining marks, emoji, spaces, private use.
+        {"e\xCC\x81\xF0\x9F\x9A\x80\xC2\xA0\xEE\x80\x80", "e\xCC\x81\xF0\x9F\x9A\x80\xC2\xA0\xEE\x80\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(EscapedForDisplay(c.text), c.shown) << c.shown;
+}
+
+// The columns a terminal gives each kind of character.
+TEST(DisplayWidth, Cases) {
+    const struct {
+        const char* text;
+        std::size_t columns;
+    } cases[] = {
+        {"abc", 3},
+        {"\xE5\xBF\xAB\xE9\x97\xA8", 4},                  // CJK ideographs
+        {"\xEF\xBC\xA1\xEF\xBD\xB1", 3},                  // fullwidth A, halfwidth katakana
+        {"\xEA\xB0\x80\xF0\xA0\x80\x80", 4},              // Hangul syllable, CJK Extension B
+        {"\xF0\x9F\x98\x80\xF0\x9F\x9A\x80", 4},          // emoji U+1F600, U+1F680
+        {"\xE2\x98\x94\xE2\x98\x80", 3},                  // U+2614 wide, U+2600 not
+        {"e\xCC\x81", 1},                                 // combining acute
+        {"\xE0\xB8\x81\xE0\xB8\xB4", 1},                  // Thai consonant and vowel sign above
+        {"\xD7\xA9\xD7\x81", 1},                          // Hebrew letter and point
+        {"\xE3\x81\x8B\xE3\x82\x99", 2},                  // kana and combining voiced mark
+        {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", 2},      // a Hangul syllable decomposed (NFD)
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8D", 2},             // zero-width space, joiner
+        {"\xFF", 1},                                      // a byte that is not UTF-8
+    };
+    for (const auto& c : cases) EXPECT_EQ(DisplayWidth(c.text), c.columns) << EscapedForDisplay(c.text);
+}
+
+// Make, model, serial and date are texts from the file: on the line for a
+// person and in the summary they are escaped as names are, whatever the
+// reading let through.
+TEST(HumanOutput, CameraTextsAreEscaped) {
+    Examination examination;
+    examination.status = ExamineStatus::kCount;
+    examination.count = 5;
+    examination.method = CountMethod::kStructured;
+    std::snprintf(examination.camera.make, sizeof examination.camera.make, "Mak\xE2\x80\xAE" "er");
+    std::snprintf(examination.camera.model, sizeof examination.camera.model, "\x1b]0;x\x07M1");
+    std::snprintf(examination.camera.serial, sizeof examination.camera.serial, "1\n2\xE2\x81\xA6");
+    std::snprintf(examination.camera.taken, sizeof examination.camera.taken, "2021\xE2\x80\x8B");
+    std::string out;
+    HumanLines({"a.jpg"}).Append(&out, "a.jpg", examination);
+    EXPECT_EQ(out, "a.jpg            5  exif  2021\\xe2\\x80\\x8b         "
+                   "  Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6\n");
+
+    BodySummary body;
+    body.make = examination.camera.make;
+    body.model = examination.camera.model;
+    body.serial = examination.camera.serial;
+    body.files = 1;
+    body.lowest = body.highest = DatedCount{5, examination.camera.taken};
+    std::string table;
+    AppendSummaryHuman(&table, {body});
+    const std::size_t rowAt = table.find('\n') + 1;
+    EXPECT_EQ(table.substr(rowAt),
+              "Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1  1\\n2\\xe2\\x81\\xa6      1  5 (2021\\xe2\\x80\\x8b)  "
+              "5 (2021\\xe2\\x80\\x8b)        -\n");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // RFC 4180: CRLF line ends, fields with a comma, quote or line end quoted.
 const CSV_FIELDS = ['path', 'path_hex', 'status', 'count', 'method', 'mechanical_count', 'make', 'model', 'serial', 'taken'];
 
+// A cell a spreadsheet would take for a formula (one that begins with =, +,
+// -, @, tab or carriage return) gets an apostrophe first, which keeps it text.
 function csvField(value) {
-  const text = String(value ?? '');
+  let text = String(value ?? '');
+  if (/^[=+\-@\t\r]/.test(text)) text = `'${text}`;
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 

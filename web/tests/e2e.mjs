@@ -189,8 +189,9 @@ const checks = [
 
   ['the table saves as CSV', async () => {
     const page = await openPage();
-    // A count by each reading, none, a mechanical count, a serial.
-    const paths = ['photo-001.jpg', 'photo-010.crw', 'photo-049.hif', 'photo-065.exv', 'photo-081.jpg']
+    // A count by each reading, none, a mechanical count, a serial, a serial
+    // that begins with a minus (a cell a spreadsheet would take for a formula).
+    const paths = ['photo-001.jpg', 'photo-010.crw', 'photo-049.hif', 'photo-065.exv', 'photo-081.jpg', 'photo-082.jpg']
       .map((name) => join(samples, name));
     await page.setInputFiles('#files', paths);
     await finished(page);

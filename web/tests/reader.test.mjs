@@ -277,6 +277,29 @@ test('the table as CSV, with the command line\'s columns', () => {
     '照片.jpg,,count,12,exif,,Maker,M1,42,2024-01-02T03:04:05+08:00\r\n');
 });
 
+test('a CSV cell a spreadsheet would take for a formula is written after an apostrophe', () => {
+  const row = (path, make, model, serial) => ({
+    path, status: 'count', count: 3, method: 'exif', mechanical_count: 1, make, model, serial, taken: null,
+  });
+  const lines = toCsv([
+    row('=1+2.jpg', '=HYPERLINK("http://x")', 'M=1', '-1000f46'),
+    row('+1.jpg', '+MAKER', '@SUM(A1)', '7-'),
+    row('-1.jpg', 'MAKER', 'MODEL', null),
+    row('@x.jpg', null, null, null),
+    row('\tx.jpg', null, null, null),
+    row('\rx.jpg', null, null, null),
+  ]).split('\r\n');
+  assert.deepEqual(lines.slice(1), [
+    '\'=1+2.jpg,,count,3,exif,1,"\'=HYPERLINK(""http://x"")",M=1,\'-1000f46,',
+    '\'+1.jpg,,count,3,exif,1,\'+MAKER,\'@SUM(A1),7-,',
+    '\'-1.jpg,,count,3,exif,1,MAKER,MODEL,,',
+    '\'@x.jpg,,count,3,exif,1,,,,',
+    '\'\tx.jpg,,count,3,exif,1,,,,',
+    '"\'\rx.jpg",,count,3,exif,1,,,,',
+    '',
+  ]);
+});
+
 test('the summary leaves out files that did not open, and reads each fact as given', () => {
   const row = (status, count, make, serial, taken) => ({ status, count, make, model: 'M1', serial, taken });
   const lines = summarizeBodies(Module, [
