@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench/paired.h"
-#include "examine/examination.h"
+#include "examine/examination/examination.h"
 #include "examine/examine.h"
-#include "examine/exif.h"
+#include "examine/structure/structure.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ bool ReadWholeFile(const std::string& path, std::vector<char>* buffer) {
 bool ExamineWholeFile(const std::string& path) {
     std::ostringstream report;
     const Examination result =
-        Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kHuman);
+        Examine(path.c_str(), CountMethod::kRule, Facts::kWithCamera);
     benchmark::DoNotOptimize(result);
     return result.status == ExamineStatus::kNoCount;
 }
@@ -152,7 +152,7 @@ bool ReadStructureFromMapping(const std::string& path) {
         void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
         if (view != MAP_FAILED) {
             madvise(view, size, MADV_RANDOM);
-            found = ReadStructuredCount(static_cast<const unsigned char*>(view), size) == 70000u;
+            found = ReadStructure(static_cast<const unsigned char*>(view), size).counts.count == 70000u;
             munmap(view, size);
         }
     }
@@ -162,7 +162,7 @@ bool ReadStructureFromMapping(const std::string& path) {
 
 bool ExamineStructure(const std::string& path) {
     std::ostringstream report;
-    const Examination result = Examine(path.c_str(), CountMethod::kStructured, report, ReportStyle::kHuman);
+    const Examination result = Examine(path.c_str(), CountMethod::kStructured, Facts::kWithCamera);
     return result.status == ExamineStatus::kCount && result.count == 70000u;
 }
 

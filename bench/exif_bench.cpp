@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "examine/examine.h"
-#include "examine/exif.h"
-#include "examine/scan.h"
+#include "examine/structure/structure.h"
+#include "examine/rule/scan.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ const std::vector<unsigned char>& TestFile() {
         std::vector<unsigned char> bytes = RawFileWithoutCount(25u << 20);
         // Measure the paths meant: no count either way.
         if (FindCountEntry(bytes.data(), bytes.size(), kCountEntryPattern, kCountEntryPatternLength) != kNoMatch ||
-            ReadStructuredCount(bytes.data(), bytes.size())) {
+            ReadStructure(bytes.data(), bytes.size()).counts.count) {
             std::fputs("exif_bench: the test file records a count\n", stderr);
             std::abort();
         }
@@ -86,7 +86,7 @@ BENCHMARK(ByteRule);
 
 void Structured(benchmark::State& state) {
     const std::vector<unsigned char>& file = TestFile();
-    for (auto _ : state) benchmark::DoNotOptimize(ReadStructuredCount(file.data(), file.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(ReadStructure(file.data(), file.size()).counts.count);
 }
 BENCHMARK(Structured);
 

@@ -9,7 +9,7 @@
 
 #include "examine/examine.h"
 #include "bench/paired.h"
-#include "examine/scan.h"
+#include "examine/rule/scan.h"
 
 namespace {
 

@@ -1,15 +1,13 @@
-// Directories for the recursive walk, and examining the files found in them.
+// Directories for the recursive walk.
 // Implemented per platform: directory_posix.cpp, directory_win32.cpp.
 #pragma once
 
 #include <cstddef>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "examine/examination.h"
 
 enum class EntryKind {
     kDirectory,  // a real directory, never a link to one
@@ -55,10 +53,10 @@ inline std::error_code ListDirectory(const std::string& path, std::vector<Direct
     return ListDirectory(directory, entries);
 }
 
-// Examines the file `name` in `directory` (null: `path` as the user gave it),
-// reached by `path`.
-Examination ExamineIn(const Directory* directory, const std::string& name, const std::string& path,
-                      CountMethod method, std::ostream& report, ReportStyle style);
+#ifndef _WIN32
+// The descriptor of an open directory, through which its entries are opened.
+int DescriptorOf(const Directory& directory);
+#endif
 
 // `directory` and `name` joined with the platform's separator.
 std::string JoinPath(const std::string& directory, const std::string& name);

@@ -9,8 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "examine/handles_posix.h"
-#include "examine/mapped_file.h"
+#include "base/handles_posix.h"
 
 struct Directory {
     DirectoryStream stream;
@@ -115,17 +114,4 @@ std::error_code ListDirectory(const DirectoryRef& directory, std::vector<Directo
     return {};
 }
 
-Examination ExamineIn(const Directory* directory, const std::string& name, const std::string& path,
-                      CountMethod method, std::ostream& report, ReportStyle style) {
-    // Once per run: the command line never changes its current directory.
-    static const std::string current = CurrentDirectory();
-    if (path.empty() || (path[0] != '/' && current.empty())) {
-        Examination cannotOpen;
-        cannotOpen.method = method;
-        cannotOpen.error = path.empty() ? ENOENT : ENAMETOOLONG;
-        WriteCannotOpenLine(report, style);
-        return cannotOpen;
-    }
-    return ExamineAt(directory != nullptr ? directory->descriptor() : AT_FDCWD, name.c_str(), path.c_str(),
-                     FullPathLength(current, path.c_str()), method, report, style);
-}
+int DescriptorOf(const Directory& directory) { return directory.descriptor(); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "examine/handles_win32.h"
+#include "base/handles_win32.h"
 
 struct Directory {
     std::string path;
@@ -81,11 +81,6 @@ std::error_code OpenDirectory(const std::string& path, DirectoryRef* directory) 
 std::error_code OpenSubdirectory(const DirectoryRef&, const std::string&, const std::string& path,
                                  DirectoryRef* directory) {
     return OpenDirectory(path, directory);
-}
-
-Examination ExamineIn(const Directory*, const std::string&, const std::string& path, CountMethod method,
-                      std::ostream& report, ReportStyle style) {
-    return Examine(path.c_str(), method, report, style);
 }
 
 std::error_code ListDirectory(const DirectoryRef& opened, std::vector<DirectoryEntry>* entries) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "examine/count_method.h"
+#include "examine/examination/count_method.h"
 
 enum class OutputFormat { kHuman, kRaw, kJson, kCsv };
 

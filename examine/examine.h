@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "examine/count_entry.h"
+#include "examine/rule/count_entry.h"
 
 // Writes the count line for the first match of `pattern` whose two count bytes
 // lie inside the buffer, or nothing. Always returns true.

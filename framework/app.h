@@ -6,7 +6,7 @@
 // without entering the application message loop (Run).
 #pragma once
 
-#include "examine/handles_win32.h"
+#include "base/handles_win32.h"
 #include "framework/message_map.h"
 #include "framework/text.h"
 #include "framework/window.h"

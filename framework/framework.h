@@ -5,7 +5,7 @@
 
 #include "framework/app.h"
 #include "framework/dialog.h"
-#include "framework/file.h"
+#include "base/file.h"
 #include "framework/file_dialog.h"
 #include "framework/message_map.h"
 #include "framework/text.h"

@@ -8,7 +8,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include "examine/owner.h"
+#include "base/owner.h"
 
 // A hook set with SetWindowsHookEx (the kernel's handles: examine/handles_win32.h).
 struct HookKind {

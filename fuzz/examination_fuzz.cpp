@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "examine/examination.h"
+#include "examine/examination/examination.h"
 #include "examine/examine.h"
-#include "examine/exif.h"
-#include "examine/scan.h"
+#include "examine/structure/structure.h"
+#include "examine/rule/scan.h"
 #include "tests/test_bytes.h"
 
 namespace {
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (offset != kNoMatch) ruleCount = CountAfterMatch(data, offset, kCountEntryPatternLength);
     std::ostringstream report;
     const Examination byRule =
-        Examine(Path().c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+        ExamineWithReport(report, Path().c_str(), CountMethod::kRule);
     Expect(byRule.status == ExpectedStatus(size, ruleCount), "rule: status", byRule, report.str());
     Expect(!ruleCount || byRule.count == *ruleCount, "rule: count", byRule, report.str());
     Expect(report.str() == ExpectedReport(size, ruleCount), "rule: report", byRule, report.str());
@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool scanned = ExamineFile(Path().c_str(), kCountEntryPattern, kCountEntryPatternLength, dialogReport);
     Expect(scanned == (size != 0) && dialogReport.str() == report.str(), "ExamineFile", byRule, dialogReport.str());
 
-    const std::optional<std::uint32_t> structuredCount = ReadStructuredCount(data, size);
+    const std::optional<std::uint32_t> structuredCount = ReadStructure(data, size).counts.count;
     std::ostringstream structuredReport;
-    const Examination byStructure = Examine(Path().c_str(), CountMethod::kStructured, structuredReport, ReportStyle::kDialog);
+    const Examination byStructure = ExamineWithReport(structuredReport, Path().c_str(), CountMethod::kStructured);
     Expect(byStructure.status == ExpectedStatus(size, structuredCount), "structure: status", byStructure,
            structuredReport.str());
     Expect(!structuredCount || byStructure.count == *structuredCount, "structure: count", byStructure,
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool known = ReadStructure(data, size).knownContainer;
     const std::optional<std::uint32_t> bestCount = known ? structuredCount : ruleCount;
     std::ostringstream bestReport;
-    const Examination best = Examine(Path().c_str(), CountMethod::kBest, bestReport, ReportStyle::kDialog);
+    const Examination best = ExamineWithReport(bestReport, Path().c_str(), CountMethod::kBest);
     Expect(best.status == ExpectedStatus(size, bestCount), "default: status", best, bestReport.str());
     Expect(!bestCount || best.count == *bestCount, "default: count", best, bestReport.str());
     Expect(size == 0 || best.method == (known ? CountMethod::kStructured : CountMethod::kRule), "default: method", best,

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "examine/exif.h"
-#include "examine/makernote.h"
+#include "examine/structure/structure.h"
+#include "examine/makernote/makernote.h"
 
 namespace {
 
@@ -44,34 +44,42 @@ void CheckFacts(const CameraFacts& camera) {
     }
 }
 
-// Everything a maker note reader gives.
+// Everything each maker note reader gives for the note, reader by reader
+// (the table of makernote.h), as if it were the reader the note chose.
 struct NoteReading {
-    ShutterCounts counts;
-    CameraFacts camera;
-    bool operator==(const NoteReading& other) const { return counts == other.counts && camera == other.camera; }
+    std::vector<ShutterCounts> counts;
+    std::vector<CameraFacts> facts;
+    bool operator==(const NoteReading& other) const { return counts == other.counts && facts == other.facts; }
 };
 
 NoteReading ReadNote(const MakerNote& note) {
     NoteReading reading;
-    for (ShutterCounts (*read)(const MakerNote&) : {ReadCanonNote, ReadPentaxNote, ReadSonyNote}) {
-        const ShutterCounts counts = read(note);
-        if (read == ReadSonyNote)
+    for (std::size_t i = 0; i < kMakerNoteReaderCount; ++i) {
+        const MakerNoteReader& reader = kMakerNoteReaders[i];
+        const ShutterCounts counts = reader.ReadCounts(note);
+        if (std::string_view(reader.family) == "Sony")
             Check((!counts.count || *counts.count <= 0xFFFFFF) && (!counts.mechanical || *counts.mechanical <= 0xFFFFFF));
-        if (!reading.counts.Any()) reading.counts = counts;
+        CameraFacts facts;
+        if (reader.ReadSerial != nullptr) reader.ReadSerial(note, facts.serial);
+        CheckFacts(facts);
+        reading.counts.push_back(counts);
+        reading.facts.push_back(facts);
     }
-    ReadCanonSerial(note, reading.camera.serial);
-    ReadPentaxSerial(note, reading.camera.serial);
+    // And as the note's own reader, chosen by its header or the Make.
+    CameraFacts facts;
+    reading.counts.push_back(ReadMakerNote(note, true, &facts));
+    reading.facts.push_back(facts);
     return reading;
 }
 
 // The note at byte 1 of `bytes`, of which the first `loaded` are in hand
 // (all of them when `reading` is null).
-MakerNote NoteOf(const std::uint8_t* bytes, std::size_t size, tiff::Reading* reading) {
+MakerNote NoteOf(const std::uint8_t* bytes, std::size_t size, BytesInHand* reading) {
     const Camera& camera = kCameras[(bytes[0] & 0x3F) % (sizeof kCameras / sizeof kCameras[0])];
     MakerNote note;
-    note.note = tiff::Span{bytes, size, reading}.From(1);
+    note.note = Span{bytes, size, reading}.From(1);
     note.little = (bytes[0] & 0x80) != 0;
-    note.base = tiff::OffsetBase{tiff::Span{bytes, size, reading}, bytes[0] & 0x40 ? 1000u : 0u};
+    note.base = tiff::OffsetBase{Span{bytes, size, reading}, bytes[0] & 0x40 ? 1000u : 0u};
     note.make = camera.make;
     note.model = camera.model;
     return note;
@@ -82,9 +90,6 @@ MakerNote NoteOf(const std::uint8_t* bytes, std::size_t size, tiff::Reading* rea
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const StructuredReading reading = ReadStructure(data, size);
     Check(ReadStructure(data, size) == reading);
-    Check(ReadStructuredCounts(data, size) == reading.counts);
-    Check(ReadStructuredCount(data, size) == reading.counts.count);
-    ReadCountFromTiff(data, size);
     CheckFacts(reading.camera);
 
     if (size == 0) return 0;
@@ -99,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each maker note reader, on the whole input and on its first bytes.
     const NoteReading whole = ReadNote(NoteOf(data, size, nullptr));
     Check(ReadNote(NoteOf(data, size, nullptr)) == whole);
-    CheckFacts(whole.camera);
-    tiff::Reading partial{prefix.data(), loaded};
+    BytesInHand partial{prefix.data(), loaded};
     const NoteReading fromPrefix = ReadNote(NoteOf(prefix.data(), size, &partial));
     if (partial.needEnd == 0) Check(fromPrefix == whole);
     else Check(partial.needEnd > loaded && partial.needEnd <= size);

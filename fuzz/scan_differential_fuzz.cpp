@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "examine/count_entry.h"
-#include "examine/scan.h"
-#include "examine/scan_paths.h"
+#include "examine/rule/count_entry.h"
+#include "examine/rule/scan.h"
+#include "examine/rule/scan_paths.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/escape.h"
-#include "cli/output.h"
+#include "output/escape.h"
+#include "output/output.h"
 
 namespace {
 

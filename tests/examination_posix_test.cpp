@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "examine/examination.h"
-#include "examine/file_search.h"
+#include "examine/examination/examination.h"
+#include "examine/examination/file_reading.h"
 
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
@@ -71,7 +71,7 @@ TEST(Examine, StructuredReadingBringsInTheStructureNotTheFile) {
         for (const CountMethod method : {CountMethod::kStructured, CountMethod::kBest}) {
             std::ostringstream report;
             const std::uint64_t before = StructureBytesBroughtIn();
-            const Examination examination = Examine(path.c_str(), method, report, ReportStyle::kHuman);
+            const Examination examination = Examine(path.c_str(), method, Facts::kWithCamera);
             EXPECT_EQ(examination.status, ExamineStatus::kCount) << c.noteAt;
             EXPECT_EQ(examination.count, 70000u) << c.noteAt;
             EXPECT_LE(StructureBytesBroughtIn() - before, c.mostBytes) << c.noteAt;
@@ -105,7 +105,7 @@ TEST(Examine, FactsBeyondTheFirstBlock) {
         close(file);
 
         std::ostringstream report;
-        const Examination examination = Examine(path.c_str(), CountMethod::kBest, report, ReportStyle::kHuman);
+        const Examination examination = Examine(path.c_str(), CountMethod::kBest, Facts::kWithCamera);
         EXPECT_EQ(examination.status, ExamineStatus::kCount) << serialAt;
         EXPECT_EQ(examination.count, count) << serialAt;
         EXPECT_STREQ(examination.camera.serial, serial.c_str()) << serialAt;

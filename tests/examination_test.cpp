@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "examine/examination.h"
+#include "examine/examination/examination.h"
 #include "examine/examine.h"
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
@@ -89,7 +89,7 @@ TEST(ExamineFile, EverySampleGivesItsRuleCount) {
     for (const SampleRow& row : rows) {
         std::ostringstream report;
         const std::string path = SamplePath(row.file);
-        const Examination examination = Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+        const Examination examination = ExamineWithReport(report, path.c_str(), CountMethod::kRule);
         if (row.ruleCount == "-") {
             EXPECT_EQ(examination.status, ExamineStatus::kNoCount) << row.file;
         } else {

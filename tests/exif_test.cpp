@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "examine/exif.h"
-#include "examine/tiff.h"
+#include "examine/structure/structure.h"
+#include "examine/structure/structure_reader.h"
+#include "examine/tiff/tiff.h"
 #include "tests/test_files.h"
 
 namespace {
 
 std::optional<std::uint32_t> Read(const std::string& file) {
-    return ReadStructuredCount(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    return ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size()).counts.count;
 }
 
 std::string U16(std::uint32_t v, bool little) {
@@ -115,7 +116,7 @@ std::string Heif(const std::string& item, bool inIdat, std::size_t metaCopies = 
 
 const std::string kCr3MetadataUuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);
 
-TEST(ReadCountFromTiff, FieldsAndByteOrders) {
+TEST(ReadStructure, TiffFieldsAndByteOrders) {
     const struct {
         const char* name;
         std::string tiff;
@@ -142,13 +143,13 @@ TEST(ReadCountFromTiff, FieldsAndByteOrders) {
         {"Exif IFD first (not in IFD0)", ExifIfdTiff(CountNote(1, false), false), std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ReadCountFromTiff(reinterpret_cast<const unsigned char*>(c.tiff.data()), c.tiff.size()), c.count)
-            << c.name;
-        EXPECT_EQ(Read(c.tiff), c.count) << c.name;  // the same as a whole .tif file
+        EXPECT_EQ(Read(c.tiff), c.count) << c.name;
+        // The same as the body of a JPEG's Exif segment.
+        EXPECT_EQ(Read("\xFF\xD8" + Segment(0xE1, std::string("Exif\0\0", 6) + c.tiff)), c.count) << c.name;
     }
 }
 
-TEST(ReadCountFromTiff, DamageGivesNoCount) {
+TEST(ReadStructure, TiffDamageGivesNoCount) {
     const std::string good = ExifTiff(CountNote(4321, false), false);
     ASSERT_EQ(Read(good), 4321u);
     const struct {
@@ -180,7 +181,7 @@ TEST(ReadCountFromTiff, DamageGivesNoCount) {
         EXPECT_EQ(Read(good.substr(0, length)), std::nullopt) << length;
 }
 
-TEST(ReadStructuredCount, Containers) {
+TEST(ReadStructure, Containers) {
     const std::string tiff = ExifTiff(CountNote(70000, true), true);
     const std::string exif = std::string("Exif\0\0", 6) + tiff;
     const std::string jfif = Segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
@@ -222,7 +223,7 @@ TEST(ReadStructuredCount, Containers) {
 
 // The reading looks only where the structure leads: behind the first page
 // of a large file, pages that cannot be read at all change nothing.
-TEST(ReadStructuredCount, ReadsOnlyTheStructure) {
+TEST(ReadStructure, ReadsOnlyTheStructure) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t length = 256 * page;
     void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -244,7 +245,7 @@ TEST(ReadStructuredCount, ReadsOnlyTheStructure) {
         std::memset(bytes, 0, page);
         std::memcpy(bytes, c.head.data(), c.head.size());
         ASSERT_EQ(mprotect(bytes + page, length - page, PROT_NONE), 0);
-        EXPECT_EQ(ReadStructuredCount(bytes, length), c.count) << c.name;
+        EXPECT_EQ(ReadStructure(bytes, length).counts.count, c.count) << c.name;
     }
     munmap(mapping, length);
 }
@@ -265,7 +266,7 @@ TEST(ReadStructurePass, WorkIsBoundedOnCraftedFiles) {
     const std::string exif = std::string("Exif\0\0", 6);
     std::string jpeg = "\xFF\xD8";
     for (int i = 0; i < 100; ++i) jpeg += Segment(0xE1, exif + largeTiff(5000));
-    static_assert(tiff::kMaxEntriesVisited < 100 * 4 * 5000, "the JPEG below reaches the bound");
+    static_assert(kMaxEntriesVisited < 100 * 4 * 5000, "the JPEG below reaches the bound");
     const struct {
         const char* name;
         std::string file;
@@ -277,7 +278,7 @@ TEST(ReadStructurePass, WorkIsBoundedOnCraftedFiles) {
         {"HEIF, 2,000 meta boxes placing their Exif item on one directory", Heif(U32(0, false) + largeTiff(2000), false, 2000),
          8 * 2000},
         // 100 directories of 5,000 entries, each looked at four times, would pass the bound.
-        {"JPEG, 100 Exif segments of 5,000 entries", jpeg, tiff::kMaxEntriesVisited},
+        {"JPEG, 100 Exif segments of 5,000 entries", jpeg, kMaxEntriesVisited},
     };
     for (const auto& c : cases) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.file.data());
@@ -302,7 +303,7 @@ TEST(ReadStructurePass, FirstBytesAnswerAsTheWholeFile) {
         std::uint64_t loaded = NextStructurePrefix(0, file.size());
         StructurePass pass;
         for (int passes = 1;; ++passes) {
-            ASSERT_LE(passes, kMaxStructurePasses) << row.file;
+            ASSERT_LE(passes, StructureReader::kMaxPasses) << row.file;
             const std::vector<unsigned char> prefix(bytes, bytes + loaded);
             pass = ReadStructurePass(prefix.data(), prefix.size(), file.size());
             if (pass.needEnd == 0) break;
@@ -310,7 +311,7 @@ TEST(ReadStructurePass, FirstBytesAnswerAsTheWholeFile) {
             ASSERT_LE(pass.needEnd, file.size()) << row.file;
             loaded = NextStructurePrefix(pass.needEnd, file.size());
         }
-        EXPECT_EQ(pass.reading.counts, ReadStructuredCounts(bytes, file.size())) << row.file;
+        EXPECT_TRUE(pass.reading == ReadStructure(bytes, file.size())) << row.file;
         bytesInFiles += file.size();
         bytesRead += loaded;
     }
@@ -323,14 +324,14 @@ TEST(ReadStructurePass, FirstBytesAnswerAsTheWholeFile) {
 // the damaged file with loose copies of an entry, it finds none. The one
 // mechanical count among the samples is photo-049's, read from its body's
 // documented field; no reference value checks it.
-TEST(ReadStructuredCount, EverySample) {
+TEST(ReadStructure, EverySample) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_FALSE(rows.empty());
     for (const SampleRow& row : rows) {
         const std::string file = ReadFile(SamplePath(row.file));
         ASSERT_FALSE(file.empty()) << row.file;
         const ShutterCounts counts =
-            ReadStructuredCounts(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+            ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size()).counts;
         EXPECT_EQ(Read(file), counts.count) << row.file;
         if (SampleRecordsCount(row) && !ReferenceIsNotACount(row))
             EXPECT_EQ(counts.count, std::optional<std::uint32_t>(std::stoul(row.referenceCount))) << row.file;

@@ -25,12 +25,12 @@
 #include <thread>
 #include <vector>
 
-#include "examine/examination.h"
+#include "examine/examination/examination.h"
 #include "examine/examine.h"
-#include "examine/exif.h"
-#include "examine/fault_guard.h"
-#include "examine/file_search.h"
-#include "examine/mapped_file.h"
+#include "examine/structure/structure.h"
+#include "examine/access/fault_guard.h"
+#include "examine/examination/file_reading.h"
+#include "examine/access/mapped_file.h"
 #include "tests/run_program.h"
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
@@ -161,17 +161,13 @@ private:
     std::function<void()> action_;
 };
 
-struct ChangedOutcome {
-    ExamineStatus status;
-    std::string report;
-};
-
-ChangedOutcome ExamineWhileChanging(const std::string& path, std::function<void()> change) {
+// The dialog's report of `path`, with `change` made to the file once it is
+// open and mapped.
+std::string ExamineWhileChanging(const std::string& path, std::function<void()> change) {
     ActOnFirstLine buffer(std::move(change));
     std::ostream report(&buffer);
-    const Examination examination =
-        Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
-    return {examination.status, buffer.text()};
+    EXPECT_TRUE(ExamineFile(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report)) << path;
+    return buffer.text();
 }
 
 std::string FileWithEntryAt(std::size_t size, std::size_t entryAt, unsigned count) {
@@ -195,10 +191,9 @@ TEST(HostileFile, ShortenedWhileMappedGivesNoCountForTheBytesGone) {
     };
     for (const auto& c : cases) {
         const std::string path = dir.Write("shortened.jpg", FileWithEntryAt(c.size, c.entryAt, 31));
-        const ChangedOutcome outcome = ExamineWhileChanging(path, [&] { ASSERT_EQ(truncate(path.c_str(), c.shortenTo), 0); });
+        const std::string report = ExamineWhileChanging(path, [&] { ASSERT_EQ(truncate(path.c_str(), c.shortenTo), 0); });
         const std::string opened = kOpenedLabel + path + "\r\n";
-        EXPECT_EQ(outcome.report, c.counted ? opened + kCountLabel + "31\r\n" : opened) << c.name;
-        EXPECT_EQ(outcome.status, c.counted ? ExamineStatus::kCount : ExamineStatus::kNoCount) << c.name;
+        EXPECT_EQ(report, c.counted ? opened + kCountLabel + "31\r\n" : opened) << c.name;
     }
 }
 
@@ -217,12 +212,12 @@ TEST(HostileFile, GrownWhileMappedIsReadToItsMappedLength) {
     };
     for (const auto& c : cases) {
         const std::string path = dir.Write("grown.jpg", c.before);
-        const ChangedOutcome outcome = ExamineWhileChanging(path, [&] {
+        const std::string report = ExamineWhileChanging(path, [&] {
             std::ofstream(path, std::ios::binary | std::ios::app) << c.appended;
         });
         std::string expected = kOpenedLabel + path + "\r\n";
         if (c.countLine != nullptr) expected += kCountLabel + c.countLine + "\r\n";
-        EXPECT_EQ(outcome.report, expected) << c.name;
+        EXPECT_EQ(report, expected) << c.name;
     }
 }
 
@@ -235,8 +230,8 @@ TEST(HostileFile, ShortenedFilesOnSeveralThreadsAtOnce) {
             const std::string path = dir.path() + "/thread" + std::to_string(t) + ".jpg";
             for (int round = 0; round < 25; ++round) {
                 std::ofstream(path, std::ios::binary | std::ios::trunc) << FileWithEntryAt(4 * kPage, 3 * kPage, 5);
-                const ChangedOutcome outcome = ExamineWhileChanging(path, [&] { truncate(path.c_str(), 0); });
-                if (outcome.report != kOpenedLabel + path + "\r\n") failures[t] = outcome.report;
+                const std::string report = ExamineWhileChanging(path, [&] { truncate(path.c_str(), 0); });
+                if (report != kOpenedLabel + path + "\r\n") failures[t] = report;
             }
         });
     }
@@ -393,7 +388,7 @@ TEST(HostileStructure, ItemLocationsWithEmptyExtentsAreReadInOnePass) {
     EXPECT_EXIT(
         {
             alarm(60);
-            _exit(ReadStructuredCount(bytes, file.size()) ? 1 : 0);
+            _exit(ReadStructure(bytes, file.size()).counts.count ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -434,7 +429,7 @@ TEST(HostileFile, EntryPast4GiBIsFoundByThe64BitBuild) {
 
     std::ostringstream report;
     const Examination examination =
-        Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+        ExamineWithReport(report, path.c_str(), CountMethod::kRule);
     EXPECT_EQ(examination.status, ExamineStatus::kCount);
     EXPECT_EQ(report.str(), kOpenedLabel + path + "\r\n" + kCountLabel + "4660\r\n");
 }
@@ -469,7 +464,7 @@ std::string InChildWithAddressSpace(rlim_t bytes, const std::function<std::strin
 std::string ExamineCountingWork(const std::string& path) {
     std::ostringstream report;
     const std::uint64_t before = RuleBytesSearched();
-    Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+    ExamineWithReport(report, path.c_str(), CountMethod::kRule);
     return report.str() + "|" + std::to_string(RuleBytesSearched() - before);
 }
 
@@ -559,8 +554,8 @@ TEST(HostileFile, UnmappableFileIsReadInPieces) {
     const std::string empty = dir.Write("empty.jpg", "");
     const std::string reports = InChildWithAddressSpace(kGiB, [&] {
         std::ostringstream report;
-        for (const std::string& path : paths) Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
-        const Examination none = Examine(empty.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+        for (const std::string& path : paths) ExamineWithReport(report, path.c_str(), CountMethod::kRule);
+        const Examination none = ExamineWithReport(report, empty.c_str(), CountMethod::kRule);
         return report.str() + (none.status == ExamineStatus::kNotMapped ? "empty" : "not empty");
     });
     EXPECT_EQ(reports, expected + "empty");
@@ -578,7 +573,7 @@ TEST(HostileFile, FileSwappedForAFifoAfterTheCheckIsNotOpened) {
     s_fifo = fifo;
     g_betweenCheckAndOpen = [] { rename(s_fifo.c_str(), s_path.c_str()); };
     std::ostringstream report;
-    const Examination examination = Examine(path.c_str(), CountMethod::kRule, report, ReportStyle::kDialog);
+    const Examination examination = ExamineWithReport(report, path.c_str(), CountMethod::kRule);
     g_betweenCheckAndOpen = nullptr;
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "examine/exif.h"
-#include "examine/makernote.h"
+#include "examine/structure/structure.h"
+#include "examine/makernote/makernote.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ ShutterCounts ReadNote(ShutterCounts (*read)(const MakerNote&), const std::strin
                        bool little, std::string_view make, std::string_view model) {
     const auto* data = reinterpret_cast<const unsigned char*>(file.data());
     MakerNote note;
-    note.note = tiff::Span{data, std::min(noteLength, file.size())};
+    note.note = Span{data, std::min(noteLength, file.size())};
     note.little = little;
-    note.base = tiff::OffsetBase{tiff::Span{data, file.size()}, 0};
+    note.base = tiff::OffsetBase{Span{data, file.size()}, 0};
     note.make = make;
     note.model = model;
     return read(note);
@@ -316,7 +316,7 @@ std::string ExifFile(bool little, const std::string& make, const std::string& mo
 }
 
 ShutterCounts ReadFile(const std::string& file) {
-    return ReadStructuredCounts(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    return ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size()).counts;
 }
 
 // The Sony note with its block's offset moved by `at`.
@@ -347,7 +347,7 @@ TEST(MakerNotesInFiles, EachMakerByMakeModelAndHeader) {
                   (ShutterCounts{5161, kNone}));
         // The count of the whole file is the all-release one.
         const std::string file = ExifFile(little, "SONY", "ILCE-7CM2", sonyMechanical);
-        EXPECT_EQ(ReadStructuredCount(reinterpret_cast<const unsigned char*>(file.data()), file.size()), kNone);
+        EXPECT_EQ(ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size()).counts.count, kNone);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "examine/owner.h"
+#include "base/owner.h"
 
 namespace {
 

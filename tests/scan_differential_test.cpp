@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "examine/count_entry.h"
-#include "examine/scan.h"
-#include "examine/scan_paths.h"
+#include "examine/rule/count_entry.h"
+#include "examine/rule/scan.h"
+#include "examine/rule/scan_paths.h"
 #include "tests/test_bytes.h"
 
 namespace {

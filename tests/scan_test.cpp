@@ -4,7 +4,7 @@
 #include <string>
 
 #include "examine/examine.h"
-#include "examine/scan.h"
+#include "examine/rule/scan.h"
 #include "tests/test_bytes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "examine/summary.h"
+#include "examine/summary/summary.h"
 
 namespace {
 

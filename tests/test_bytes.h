@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "examine/examination/examination.h"
+#include "examine/examination/report.h"
 #include "examine/examine.h"
 
 // The dialog's form: code page 936, CR LF.
@@ -42,4 +44,12 @@ inline Outcome ExamineReport(const std::string& path) {
     std::ostringstream report;
     const bool result = ExamineFile(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report);
     return {result, report.str()};
+}
+
+// Examines `path` by `method` as the command line does and writes the
+// dialog's report lines of it to `report`.
+inline Examination ExamineWithReport(std::ostream& report, const char* path, CountMethod method) {
+    const Examination examination = Examine(path, method, Facts::kCountOnly);
+    WriteReport(report, path, examination);
+    return examination;
 }

@@ -20,12 +20,12 @@
 #include <optional>
 #include <string>
 
-#include "cli/output.h"
-#include "examine/count_entry.h"
-#include "examine/exif.h"
-#include "examine/scan.h"
-#include "examine/scan_paths.h"
-#include "examine/summary.h"
+#include "output/output.h"
+#include "examine/rule/count_entry.h"
+#include "examine/structure/structure.h"
+#include "examine/rule/scan.h"
+#include "examine/rule/scan_paths.h"
+#include "examine/summary/summary.h"
 
 namespace {
 

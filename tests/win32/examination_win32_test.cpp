@@ -9,8 +9,8 @@
 #include <string>
 
 #include "examine/examine.h"
-#include "examine/mapped_file.h"
-#include "framework/file.h"
+#include "examine/access/mapped_file.h"
+#include "base/file.h"
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
 #include "tests/win32/scoped_handle.h"

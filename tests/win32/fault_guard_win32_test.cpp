@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "examine/fault_guard.h"
+#include "examine/access/fault_guard.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {

@@ -1,0 +1,62 @@
+#include "cli/printer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "examine/access/mapped_file.h"
+#include "output/escape.h"
+
+std::string Reason(int error) {
+    if (error == kNotRegularFile) return "not a regular file";
+    if (error == 0) return "refused";
+    return std::strerror(error);
+}
+
+Printer::Printer(const Options& options, ProgressLine& progress, RunPolicy& policy)
+    : options_(options), progress_(progress), policy_(policy), humanLines_(options.paths) {}
+
+void Printer::Begin() {
+    if (options_.format != OutputFormat::kCsv || options_.summary) return;
+    AppendCsvHeader(&line_);
+    policy_.Write(line_);
+    line_.clear();
+}
+
+void Printer::Put(const std::string& path, const Examination& examination, const std::string& report, bool explain) {
+    progress_.BeforeOutput();
+    if (options_.summary) {
+        if (examination.status == ExamineStatus::kCount) summary_.Add(examination.camera, examination.count);
+        else if (examination.status == ExamineStatus::kNoCount) summary_.Add(examination.camera, std::nullopt);
+    } else {
+        switch (options_.format) {
+        case OutputFormat::kRaw: line_ = report; break;
+        case OutputFormat::kJson: AppendJsonLine(&line_, path, examination); break;
+        case OutputFormat::kCsv: AppendCsvLine(&line_, path, examination); break;
+        case OutputFormat::kHuman: humanLines_.Append(&line_, path, examination); break;
+        }
+        policy_.Write(line_);
+        line_.clear();
+    }
+    if (explain && examination.status == ExamineStatus::kCannotOpen) {
+        progress_.Erase();
+        std::fprintf(stderr, "pelquaro: cannot open %s: %s\n", EscapedForDisplay(path).c_str(),
+                     Reason(examination.error).c_str());
+    }
+    exitStatus_ = Worse(exitStatus_, StatusOf(examination));
+    ++recorded_;
+    progress_.FileDone();
+}
+
+void Printer::Finish() {
+    if (!options_.summary) return;
+    const std::vector<BodySummary> bodies = summary_.Bodies();
+    switch (options_.format) {
+    case OutputFormat::kJson: AppendSummaryJson(&line_, bodies); break;
+    case OutputFormat::kCsv: AppendSummaryCsv(&line_, bodies); break;
+    case OutputFormat::kHuman:
+    case OutputFormat::kRaw: AppendSummaryHuman(&line_, bodies); break;
+    }
+    policy_.Write(line_);
+    line_.clear();
+}

@@ -1,0 +1,44 @@
+// Writes each file's result on standard output in the form asked for, or
+// sums them up per camera body for --summary, through the output forms
+// (output.h), and keeps the run's exit status. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "cli/exit_status.h"
+#include "cli/options.h"
+#include "cli/progress_line.h"
+#include "cli/run_policy.h"
+#include "examine/summary/summary.h"
+#include "output/output.h"
+
+class Printer {
+public:
+    Printer(const Options& options, ProgressLine& progress, RunPolicy& policy);
+
+    // What comes before the first record: the CSV header.
+    void Begin();
+    // One file's result; `report` holds its dialog lines for --raw. With
+    // `explain`, a file that cannot be opened is named on standard error
+    // with the reason.
+    void Put(const std::string& path, const Examination& examination, const std::string& report, bool explain);
+    // What comes after the last record: the summary.
+    void Finish();
+
+    ExitStatus exitStatus() const { return exitStatus_; }
+    std::size_t recorded() const { return recorded_; }
+
+private:
+    const Options& options_;
+    ProgressLine& progress_;
+    RunPolicy& policy_;
+    HumanLines humanLines_;
+    SummaryBuilder summary_;
+    std::string line_;
+    ExitStatus exitStatus_ = kAllCounted;
+    std::size_t recorded_ = 0;
+};
+
+// Why a file could not be opened, for a person.
+std::string Reason(int error);

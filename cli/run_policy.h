@@ -1,0 +1,32 @@
+// What stops a run, and how: a signal asking it to end, output that cannot
+// be written, no memory or file descriptor left. Each ends the run at once,
+// with whole lines written, a message on standard error where one is due,
+// and its exit status. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "cli/progress_line.h"
+
+class RunPolicy {
+public:
+    explicit RunPolicy(ProgressLine& progress) : progress_(progress) {}
+
+    // A signal that asks the run to end ends it here, between two lines.
+    void StopIfSignalled();
+    // Writes `bytes` on standard output; output that cannot be written
+    // stops the run, as nothing more can be said.
+    void Write(const std::string& bytes);
+    // Says why on standard error and ends the run at once, failed.
+    [[noreturn]] void Stop(const std::string& why);
+
+private:
+    // Ends the process without waiting for the workers: what was written
+    // is flushed, whole lines only.
+    [[noreturn]] void End(int status);
+
+    ProgressLine& progress_;
+};
+
+// Whether `error` (an errno value) says no file descriptor is left.
+bool IsOutOfDescriptors(int error);

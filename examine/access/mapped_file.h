@@ -1,0 +1,83 @@
+// Read-only access to a file: as one contiguous byte range (mapped), or,
+// on POSIX, through its descriptor for readers that need few of its bytes.
+// Implemented per platform: mapped_file_posix.cpp, mapped_file_win32.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#ifdef _WIN32
+#include "base/handles_win32.h"
+#include "base/file.h"
+#else
+#include "base/handles_posix.h"
+#endif
+
+enum class OpenStatus {
+    kMapped,       // open and mapped: data() and size() describe the whole file
+    kCannotOpen,   // every failure to open: too long, missing, not a regular file, refused ...
+    kNotMapped,    // opened, but no view of it could be made (length 0; on Windows also no address space)
+    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFewBytes, or none could be made):
+                   // read it through descriptor()
+};
+
+// What the opener is going to read, which decides whether the file is mapped
+// and what the system is asked to read ahead.
+enum class FileUse {
+    kEveryByte,  // mapped at once, read ahead in order
+    kFewBytes,   // POSIX: not mapped, nothing read ahead (Windows maps it all the same)
+};
+
+// Why a file could not be opened, when it is not one of the system's errors.
+inline constexpr int kNotRegularFile = -1;
+
+// Paths of this many bytes or more are refused, as given and in full form.
+inline constexpr std::size_t kMaxPathBytes = 260;
+
+// Move-only through its members, which close in reverse order of
+// declaration: view first, file last.
+class MappedFile {
+public:
+    OpenStatus Open(const char* path, FileUse use = FileUse::kEveryByte);
+#ifndef _WIN32
+    // Opens `name` relative to the open directory `directory` (or AT_FDCWD);
+    // `path` is how the caller names it, `fullPathLength` the length of its
+    // full form (FullPathLength), both held to kMaxPathBytes.
+    OpenStatus OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                      FileUse use = FileUse::kEveryByte);
+    int descriptor() const { return file_.get(); }
+    std::uint64_t length() const { return length_; }
+#endif
+    // After kCannotOpen: an errno value, kNotRegularFile, or 0 when unknown.
+    int error() const { return error_; }
+
+    const unsigned char* data() const;
+    std::size_t size() const;
+
+private:
+#ifdef _WIN32
+    CFile file_;
+    MappingHandle mapping_;
+    MappedView view_;
+    std::size_t size_ = 0;
+#else
+    FileDescriptor file_;
+    MappedView view_;
+    std::uint64_t length_ = 0;
+#endif
+    int error_ = 0;
+};
+
+#ifndef _WIN32
+// The length of the full form of `path`: a relative path joined to
+// `currentDirectory`, then "." and ".." removed by their spelling alone
+// (links are not resolved), as Windows forms a full path.
+std::size_t FullPathLength(const std::string& currentDirectory, const char* path);
+// The current directory, or "" when it cannot be had.
+std::string CurrentDirectory();
+
+// Tests only: called between checking what a name leads to and opening it
+// for reading.
+extern void (*g_betweenCheckAndOpen)();
+#endif

@@ -1,0 +1,175 @@
+#include "examine/access/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+void (*g_betweenCheckAndOpen)() = nullptr;
+
+namespace {
+
+template <typename Call>
+int RetriedOnSignal(Call call) {
+    int result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// Opens what `name` leads to for reading only when it is a regular file, and
+// opens nothing else on the way: opening a device can act on it (a tape
+// rewinds), opening a FIFO wakes a writer waiting for a reader.
+FileDescriptor OpenRegularFile(int directory, const char* name, int* error) {
+    struct stat info;
+#ifdef O_PATH
+    // Linux: an O_PATH descriptor holds whatever the name leads to without
+    // opening it. Once fstat says that object is a regular file, the object
+    // itself, not the name (which may lead elsewhere by now), is opened for
+    // reading through /proc/self/fd.
+    FileDescriptor handle(RetriedOnSignal([&] { return openat(directory, name, O_PATH | O_CLOEXEC); }));
+    if (!handle) {
+        *error = errno;
+        return {};
+    }
+    if (fstat(handle.get(), &info) != 0) {
+        *error = errno;
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        return {};
+    }
+    if (g_betweenCheckAndOpen) g_betweenCheckAndOpen();
+    char self[48];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle.get());
+    FileDescriptor reopened(RetriedOnSignal([&] { return open(self, O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
+    if (reopened || errno != ENOENT) {
+        if (!reopened) *error = errno;
+        return reopened;
+    }
+    // No /proc: the check below, as on systems without O_PATH.
+#endif
+    // macOS and others have no O_PATH: a name is checked first, and the
+    // descriptor again after opening; O_NONBLOCK keeps a FIFO put in place
+    // meanwhile from blocking, O_NOCTTY a terminal from becoming ours.
+    if (fstatat(directory, name, &info, 0) != 0) {
+        *error = errno;
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        return {};
+    }
+    if (g_betweenCheckAndOpen) g_betweenCheckAndOpen();
+    FileDescriptor file(RetriedOnSignal([&] { return openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+    if (!file) {
+        *error = errno;
+        return {};
+    }
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = kNotRegularFile;
+        return {};
+    }
+    return file;
+}
+
+}  // namespace
+
+std::string CurrentDirectory() {
+    std::string directory(256, '\0');
+    while (getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) return "";
+        directory.resize(directory.size() * 2);
+    }
+    directory.resize(std::strlen(directory.c_str()));
+    return directory;
+}
+
+std::size_t FullPathLength(const std::string& currentDirectory, const char* path) {
+    const std::string joined = path[0] == '/' ? std::string(path) : currentDirectory + "/" + path;
+    std::vector<std::pair<std::size_t, std::size_t>> parts;  // start and length of each name kept
+    for (std::size_t start = 0; start <= joined.size();) {
+        std::size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        const std::size_t length = end - start;
+        if (length == 2 && joined.compare(start, 2, "..") == 0) {
+            if (!parts.empty()) parts.pop_back();
+        } else if (length != 0 && !(length == 1 && joined[start] == '.')) {
+            parts.emplace_back(start, length);
+        }
+        start = end + 1;
+    }
+    std::size_t length = 0;
+    for (const auto& part : parts) length += 1 + part.second;
+    if (parts.empty()) length = 1;  // "/"
+    if (!joined.empty() && joined.back() == '/' && !parts.empty()) ++length;
+    return length;
+}
+
+const unsigned char* MappedFile::data() const { return static_cast<const unsigned char*>(view_.get().address); }
+
+std::size_t MappedFile::size() const { return view_.get().length; }
+
+OpenStatus MappedFile::Open(const char* path, FileUse use) {
+    if (path == nullptr || path[0] == '\0') {
+        *this = MappedFile();
+        error_ = ENOENT;
+        return OpenStatus::kCannotOpen;
+    }
+    const std::string directory = path[0] == '/' ? std::string() : CurrentDirectory();
+    if (path[0] != '/' && directory.empty()) {
+        *this = MappedFile();
+        error_ = errno;
+        return OpenStatus::kCannotOpen;
+    }
+    return OpenAt(AT_FDCWD, path, path, FullPathLength(directory, path), use);
+}
+
+OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                              FileUse use) {
+    *this = MappedFile();  // whatever was open before goes first
+    if (name[0] == '\0' || path[0] == '\0') {
+        error_ = ENOENT;
+        return OpenStatus::kCannotOpen;
+    }
+    if (std::strlen(path) >= kMaxPathBytes || fullPathLength >= kMaxPathBytes) {
+        error_ = ENAMETOOLONG;
+        return OpenStatus::kCannotOpen;
+    }
+    FileDescriptor file = OpenRegularFile(directory, name, &error_);
+    if (!file) return OpenStatus::kCannotOpen;
+    struct stat info;
+    if (fstat(file.get(), &info) != 0) {
+        error_ = errno;
+        return OpenStatus::kCannotOpen;
+    }
+    file_ = std::move(file);
+
+    if (info.st_size <= 0) return OpenStatus::kNotMapped;
+    length_ = static_cast<std::uint64_t>(info.st_size);
+    if (use == FileUse::kFewBytes) {
+        // Reading ahead, the system would read much of a photo to give the
+        // few blocks that hold its structure; and reading those blocks costs
+        // less than mapping and unmapping the whole file.
+        posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
+        return OpenStatus::kOpened;
+    }
+    // A file larger than the address space, or a mapping refused (a limit on
+    // the address space, a file system that cannot map), is read in pieces.
+    if (length_ > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kOpened;
+    const std::size_t size = static_cast<std::size_t>(length_);
+    void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.get(), 0);
+    if (view == MAP_FAILED) return OpenStatus::kOpened;
+    view_ = MappedView({view, size});
+    madvise(view, size, MADV_SEQUENTIAL);
+    return OpenStatus::kMapped;
+}

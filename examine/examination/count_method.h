@@ -1,0 +1,27 @@
+// How an examination looks for the count, and which reading answers a file:
+// decided here for every front end (the command line, the page).
+#pragma once
+
+enum class CountMethod {
+    kRule,        // the byte rule: the first big-endian count entry anywhere in the bytes (examine.h)
+    kStructured,  // the file's Exif structure, down to the maker note's entry (structure.h)
+    kBest,        // the structure when the file is in a container it knows, else the byte rule
+};
+
+// The reading that answers a file looked at by `method`, kRule or
+// kStructured: kBest gives the structure for a file in a container the
+// structure reader knows (where a match of the rule in image data or in a
+// damaged file's loose bytes is not a count) and for one whose structure
+// could not be read to its end, the rule for any other.
+constexpr CountMethod AnsweringReading(CountMethod method, bool structureRead, bool knownContainer) {
+    if (method != CountMethod::kBest) return method;
+    return !structureRead || knownContainer ? CountMethod::kStructured : CountMethod::kRule;
+}
+
+// The reading a file that was not read is said to have had: the one tried first.
+constexpr CountMethod FirstReading(CountMethod method) {
+    return method == CountMethod::kBest ? CountMethod::kStructured : method;
+}
+
+// How the outputs name a reading: "rule" or "exif".
+constexpr const char* ReadingName(CountMethod reading) { return reading == CountMethod::kRule ? "rule" : "exif"; }

@@ -1,0 +1,62 @@
+#include "examine/examination/examination.h"
+
+#include "examine/access/mapped_file.h"
+#include "examine/examination/file_reading.h"
+#include "examine/rule/count_entry.h"
+
+namespace {
+
+// How a file is read: the byte rule reads every byte, the structure only the
+// few it leads to (kBest turns to the rule only outside known containers).
+FileUse UseOf(CountMethod method) {
+    return method == CountMethod::kRule ? FileUse::kEveryByte : FileUse::kFewBytes;
+}
+
+// The examination of a file `file` has just tried to open, as `opened` says.
+// `pattern` is the byte rule's. A structure whose bytes could not be read
+// (shortened meanwhile) holds no count.
+Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod method, Facts facts,
+                          const unsigned char* pattern, std::size_t patternLength) {
+    Examination result;
+    result.method = FirstReading(method);
+    switch (opened) {
+    case OpenStatus::kCannotOpen:
+        result.status = ExamineStatus::kCannotOpen;
+        result.error = file.error();
+        return result;
+    case OpenStatus::kNotMapped:
+        result.status = ExamineStatus::kNotMapped;
+        return result;
+    case OpenStatus::kMapped:
+    case OpenStatus::kOpened:
+        break;
+    }
+    std::optional<StructuredReading> structure;
+    if (method != CountMethod::kRule || facts == Facts::kWithCamera) structure = ReadStructureOf(file);
+    if (structure) result.camera = structure->camera;
+    result.method = AnsweringReading(method, structure.has_value(), structure && structure->knownContainer);
+    ShutterCounts counts;
+    if (result.method == CountMethod::kRule) counts.count = FindCountByRule(file, pattern, patternLength);
+    else if (structure) counts = structure->counts;
+    result.mechanical = counts.mechanical;
+    result.status = counts.count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
+    result.count = counts.count.value_or(0);
+    return result;
+}
+
+}  // namespace
+
+Examination Examine(const char* path, CountMethod method, Facts facts) {
+    MappedFile file;
+    const OpenStatus opened = file.Open(path, UseOf(method));
+    return ExamineOpened(file, opened, method, facts, kCountEntryPattern, kCountEntryPatternLength);
+}
+
+#ifndef _WIN32
+Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                      CountMethod method, Facts facts) {
+    MappedFile file;
+    const OpenStatus opened = file.OpenAt(directory, name, path, fullPathLength, UseOf(method));
+    return ExamineOpened(file, opened, method, facts, kCountEntryPattern, kCountEntryPatternLength);
+}
+#endif

@@ -1,0 +1,48 @@
+// One examination of one path: what every front end needs to show or sum
+// up (the count, the reading that gave it, the camera) and what its exit
+// status needs. The dialog's report lines are written from it (report.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "examine/examination/count_method.h"
+#include "examine/tiff/facts.h"
+
+enum class ExamineStatus {
+    kCount,       // opened and read, a count found
+    kNoCount,     // opened and read, no count
+    kNotMapped,   // opened, nothing to read (length 0; on Windows also no view): no report line
+    kCannotOpen,  // cannot-open line
+};
+
+struct Examination {
+    ExamineStatus status = ExamineStatus::kCannotOpen;
+    std::uint32_t count = 0;                  // valid when status == kCount
+    std::optional<std::uint32_t> mechanical;  // the mechanical shutter's own count, where the structure keeps one
+    // The reading that gave the answer, kRule or kStructured (for a file
+    // that was not read, the one tried first: FirstReading).
+    CountMethod method = CountMethod::kRule;
+    CameraFacts camera;  // from the structure, whatever the method, when asked for
+    int error = 0;       // kCannotOpen: why, as MappedFile::error() gives it (mapped_file.h)
+};
+
+// What the caller will show beside the count.
+enum class Facts {
+    kCountOnly,   // the count alone (the dialog's report): the rule reads no structure
+    kWithCamera,  // the camera's facts too, read from the structure whatever the method
+};
+
+// Opens `path` and looks for its count by `method`: for kBest, the reading
+// AnsweringReading chooses (count_method.h).
+Examination Examine(const char* path, CountMethod method, Facts facts);
+
+#ifndef _WIN32
+// The same for `name` in the open directory `directory` (or AT_FDCWD), which
+// the caller calls `path` and whose full form is `fullPathLength` bytes long
+// (FullPathLength in mapped_file.h): the file found is the one opened,
+// whatever the path leads to meanwhile.
+Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+                      CountMethod method, Facts facts);
+#endif

@@ -1,0 +1,24 @@
+#include "examine/access/fault_guard.h"
+#include "examine/examination/file_reading.h"
+#include "examine/rule/scan.h"
+
+namespace {
+
+thread_local std::uint64_t t_searched = 0;
+
+}  // namespace
+
+std::uint64_t RuleBytesSearched() { return t_searched; }
+
+// Windows maps every file it examines: the rule searches the view.
+std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsigned char* pattern,
+                                             std::size_t patternLength) {
+    std::optional<std::uint32_t> count;
+    auto read = [&] {
+        const std::size_t offset = FindCountEntry(file.data(), file.size(), pattern, patternLength);
+        if (offset != kNoMatch) count = CountAfterMatch(file.data(), offset, patternLength);
+    };
+    t_searched += file.size();
+    if (!ReadGuarded(file.data(), file.size(), read)) return std::nullopt;
+    return count;
+}

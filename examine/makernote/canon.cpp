@@ -1,0 +1,69 @@
+// Canon maker notes: no header, the IFD at once, in the byte order of the
+// TIFF that holds it, value offsets counting from that TIFF. Which bodies
+// record a count, and where, goes by the Model (IFD0 0x0110):
+//   Canon EOS-1D, Canon EOS-1DS: file information (0x0093, 16-bit values),
+//     bytes 2-5 as a 32-bit number; documented for big-endian notes only,
+//     which is how these bodies write them.
+//   Canon EOS-1D Mark II, EOS-1Ds Mark II, EOS-1D Mark II N: the same bytes
+//     read in the note's byte order as two 16-bit halves, the first of them
+//     the high half.
+//   Canon EOS-1Ds Mark III: camera information (0x000D, bytes), a 32-bit
+//     number at 0x176 in the note's byte order, one less than the count.
+// The 1D Mark III uses the 1Ds Mark III layout, but its field is documented
+// as valid only for some copies of the body, so it gives no count; other
+// bodies record none that is documented.
+#include "examine/makernote/makernote.h"
+
+namespace {
+
+using tiff::Entry;
+
+constexpr std::uint16_t kTagSerialNumber = 0x000C;
+constexpr std::uint16_t kTagCameraInfo = 0x000D;
+constexpr std::uint16_t kTagFileInfo = 0x0093;
+constexpr std::uint64_t kCameraInfoCountAt = 0x176;
+
+// The bytes of entry `tag`, whose values are `valueSize` bytes wide.
+Span EntryBytes(const MakerNote& note, std::uint16_t tag, unsigned valueSize) {
+    Entry entry;
+    if (!tiff::FindEntry(tiff::Ifd{note.note, note.little, 0}, tag, &entry)) return Span();
+    if (tiff::TypeSize(entry.type) != valueSize) return Span();
+    return tiff::EntryData(entry, note.base);
+}
+
+// Bytes 2-5 of the file information.
+std::optional<std::uint32_t> FileInfoWord(const MakerNote& note, bool little) {
+    return EntryBytes(note, kTagFileInfo, 2).U32(2, little);
+}
+
+}  // namespace
+
+ShutterCounts ReadCanonNote(const MakerNote& note) {
+    if (note.make.substr(0, 5) != "Canon") return ShutterCounts();
+    ShutterCounts counts;
+    const std::string_view model = note.model;
+    if (model == "Canon EOS-1D" || model == "Canon EOS-1DS") {
+        if (!note.little) counts.count = FileInfoWord(note, false);
+    } else if (model == "Canon EOS-1D Mark II" || model == "Canon EOS-1Ds Mark II" || model == "Canon EOS-1D Mark II N") {
+        if (const auto word = FileInfoWord(note, note.little)) counts.count = *word >> 16 | *word << 16;
+    } else if (model == "Canon EOS-1Ds Mark III") {
+        const std::optional<std::uint32_t> before = EntryBytes(note, kTagCameraInfo, 1).U32(kCameraInfoCountAt, note.little);
+        if (before && *before != UINT32_MAX) counts.count = *before + 1;
+    }
+    return counts;
+}
+
+void ReadCanonSerial(const MakerNote& note, SerialText& serial) {
+    if (note.make.substr(0, 5) != "Canon") return;
+    Entry entry;
+    if (!tiff::FindEntryOf(tiff::Ifd{note.note, note.little, 0}, kTagSerialNumber, tiff::kTypeLong, 1, &entry)) return;
+    unsigned char digits[11];
+    std::uint32_t value = entry.Long();
+    std::size_t at = sizeof digits - 1;
+    digits[at] = 0;
+    do {
+        digits[--at] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    SetFactText(serial, Span{reinterpret_cast<const unsigned char*>(digits + at), sizeof digits - 1 - at});
+}

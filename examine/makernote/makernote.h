@@ -1,0 +1,77 @@
+// Maker notes: the makers' own directories inside the Exif IFD (0x927C) or a
+// DNG's private data, where bodies keep their shutter counts. One table
+// lists a reader per family of notes; a note's header, or else IFD0's Make,
+// chooses the reader, which alone reads that note's counts and serial number.
+// A new maker is a new file here and a new row in the table (makernote.cpp).
+//
+// Each reader is a pure function of the note and the little it needs to
+// know about the file around it; it gives no count for a body its
+// documentation does not cover. Its work is bounded by the note: a few
+// lookups in one IFD whose entries must all lie inside it, and a field read.
+// Internal to examine/ (and its tests).
+#pragma once
+
+#include <string_view>
+
+#include "base/span.h"
+#include "examine/tiff/facts.h"
+#include "examine/tiff/tiff.h"
+
+struct MakerNote {
+    Span note;              // the note's bytes, as the Exif IFD bounds them
+    bool little = false;    // byte order of the TIFF that holds the note
+    tiff::OffsetBase base;  // where offsets in the note's entries point
+    std::string_view make;  // IFD0 0x010F and 0x0110, without trailing NULs and spaces
+    std::string_view model;
+};
+
+struct MakerNoteReader {
+    const char* family;
+    // Whether the note begins with the family's header.
+    bool (*HasHeader)(Span note);
+    // IFD0's Make begins with this for a note of the family without a
+    // header; empty: the family always writes its header.
+    std::string_view make;
+    ShutterCounts (*ReadCounts)(const MakerNote& note);
+    void (*ReadSerial)(const MakerNote& note, SerialText& serial);  // as SetFactText sets it; may be null
+};
+
+// The readers, in the order their headers are tried.
+extern const MakerNoteReader kMakerNoteReaders[];
+extern const std::size_t kMakerNoteReaderCount;
+
+// The reader of `note`: the first whose header it begins with, else (with
+// `byMake`) the first whose Make it names; null when none.
+const MakerNoteReader* ReaderOf(const MakerNote& note, bool byMake);
+
+// The counts of `note`, and its serial number into `facts` unless one is
+// set already, read by ReaderOf(note, byMake).
+ShutterCounts ReadMakerNote(const MakerNote& note, bool byMake, CameraFacts* facts);
+
+// ---- The families (one file each)
+
+// A TIFF of its own behind a five-letter maker name, a NUL and four version
+// bytes, offsets counting from that TIFF's header: the count is its IFD0
+// entry 0x00A7, LONG, count 1, read in that TIFF's byte order as a full
+// 32-bit value; the serial number its entry 0x001D.
+bool HasNamedTiffHeader(Span note);
+ShutterCounts ReadNamedTiffNote(const MakerNote& note);
+void ReadNamedTiffSerial(const MakerNote& note, SerialText& serial);
+
+// Pentax: "AOC\0" or "PENTAX \0" before the IFD. The count (0x005D) is
+// enciphered with the note's date (0x0006) and time (0x0007).
+bool HasPentaxHeader(Span note);
+ShutterCounts ReadPentaxNote(const MakerNote& note);
+void ReadPentaxSerial(const MakerNote& note, SerialText& serial);
+
+// Sony: "SONY DSC \0\0\0" or "SONY CAM \0\0\0" (or none) before the IFD. The
+// count lies in the enciphered block 0x9050, at a place that depends on the
+// model.
+bool HasSonyHeader(Span note);
+ShutterCounts ReadSonyNote(const MakerNote& note);
+
+// Canon: no header, an IFD in the TIFF's byte order. The count is in the
+// file information (0x0093) of the 1D, 1Ds, 1D Mark II (N) and 1Ds Mark II,
+// and in the camera information (0x000D) of the 1Ds Mark III.
+ShutterCounts ReadCanonNote(const MakerNote& note);
+void ReadCanonSerial(const MakerNote& note, SerialText& serial);

@@ -1,0 +1,75 @@
+// Pentax maker notes: "AOC\0" and two byte-order bytes ("MM", "II" or two
+// spaces) before the IFD, or "PENTAX \0" and "MM"/"II" (newer bodies, and
+// the private data of the DNG files they write). The bytes named are not
+// always the order the IFD is written in, so the order is the one in which
+// the IFD reads as one.
+//
+// The count is entry 0x005D, four bytes holding a big-endian number
+// enciphered with the entries 0x0006 (date: year as 2 big-endian bytes,
+// month, day) and 0x0007 (time: hour, minute, second): XOR with the date as a
+// big-endian number, and with the complement of the time, padded by a zero
+// byte, as a big-endian number. The three values are all stored inside
+// their entries, so the note's odd offset bases never matter here.
+#include "examine/makernote/makernote.h"
+
+namespace {
+
+using tiff::Entry;
+
+constexpr std::uint16_t kTagDate = 0x0006;
+constexpr std::uint16_t kTagTime = 0x0007;
+constexpr std::uint16_t kTagShutterCount = 0x005D;
+constexpr std::uint16_t kTagSerialNumber = 0x0229;
+
+// The note's IFD, in the byte order in which it reads as one.
+bool FindPentaxIfd(const MakerNote& note, tiff::Ifd* ifd) {
+    const Span bytes = note.note;
+    std::uint64_t ifdOffset = 0;
+    std::uint64_t orderAt = 0;
+    if (!HasPentaxHeader(bytes)) return false;
+    if (bytes.Holds(0, "AOC\0", 4)) {
+        ifdOffset = 6;
+        orderAt = 4;
+        if (!bytes.Holds(4, "MM", 2) && !bytes.Holds(4, "II", 2) && !bytes.Holds(4, "  ", 2)) return false;
+    } else {
+        ifdOffset = 10;
+        orderAt = 8;
+        if (!bytes.Holds(8, "MM", 2) && !bytes.Holds(8, "II", 2)) return false;
+    }
+    const bool named = bytes.Holds(orderAt, "MM", 2) || bytes.Holds(orderAt, "II", 2);
+    const bool preferLittle = named ? bytes.Holds(orderAt, "II", 2) : note.little;
+    bool little = false;
+    if (!tiff::FindIfdOrder(bytes, ifdOffset, preferLittle, &little)) return false;
+    *ifd = tiff::Ifd{bytes, little, ifdOffset};
+    return true;
+}
+
+}  // namespace
+
+bool HasPentaxHeader(Span note) { return note.Holds(0, "AOC\0", 4) || note.Holds(0, "PENTAX \0", 8); }
+
+ShutterCounts ReadPentaxNote(const MakerNote& note) {
+    tiff::Ifd ifd;
+    if (!FindPentaxIfd(note, &ifd)) return ShutterCounts();
+
+    Entry date, time, count;
+    if (!tiff::FindBytesEntry(ifd, kTagShutterCount, 4, 4, &count) || !tiff::FindBytesEntry(ifd, kTagDate, 4, 4, &date) ||
+        !tiff::FindBytesEntry(ifd, kTagTime, 3, 4, &time))
+        return ShutterCounts();
+    // The values lie inside their entries (four bytes at most), in hand.
+    const std::uint32_t timeKey = *time.value.U32(0, false) & 0xFFFFFF00;
+    ShutterCounts counts;
+    counts.count = *count.value.U32(0, false) ^ *date.value.U32(0, false) ^ ~timeKey;
+    return counts;
+}
+
+// Text longer than 4 bytes lies where the entry's offset points: counted
+// from the start of a "PENTAX \0" note, from the enclosing TIFF for "AOC\0".
+void ReadPentaxSerial(const MakerNote& note, SerialText& serial) {
+    tiff::Ifd ifd;
+    Entry entry;
+    if (!FindPentaxIfd(note, &ifd) || !tiff::FindEntry(ifd, kTagSerialNumber, &entry)) return;
+    if (entry.type != tiff::kTypeAscii) return;
+    const tiff::OffsetBase base = note.note.Holds(0, "PENTAX \0", 8) ? tiff::OffsetBase{note.note, 0} : note.base;
+    SetFactText(serial, tiff::EntryData(entry, base));
+}

@@ -1,0 +1,17 @@
+// The containers the structured reading knows, one file each: each finds
+// the Exif blocks of a file and offers them, in file order, to the choice.
+// Internal to the structured reading.
+#pragma once
+
+#include <cstdint>
+
+#include "base/span.h"
+#include "examine/structure/exif_block.h"
+
+// JPEG from its first segment after the start marker at `offset`, or the
+// .exv file's segments.
+void ReadJpegSegments(Span file, std::uint64_t offset, BlockChoice* choice);
+// WebP (RIFF).
+void ReadWebp(Span file, BlockChoice* choice);
+// ISOBMFF: HEIF/HEIC/AVIF, CR3, JPEG 2000, JPEG XL.
+void ReadBoxes(Span file, BlockChoice* choice);

@@ -1,0 +1,49 @@
+// The output forms, beneath every front end (the command line, the page):
+// examinations per file (for a person, JSON lines, CSV) and per camera body
+// (the summary). Names and texts from outside are escaped (escape.h).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "examine/examination/examination.h"
+#include "examine/summary/summary.h"
+
+// `path` as a JSON string. Bytes that are not UTF-8 come out as U+FFFD in
+// "path"; the exact bytes are then given in hex in "path_hex".
+void AppendJsonPath(std::string* out, const std::string& path);
+
+// One JSON line: {"path":...,"status":...,"count":...,"method":...,
+// "mechanical_count":...,"make":...,"model":...,"serial":...,"taken":...};
+// "method" is the reading that gave the answer: "rule" or "exif".
+void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination);
+
+// CSV (RFC 4180: CR LF, fields quoted where they hold a comma, a quote or a
+// line end): the JSON line's fields, in a fixed order, with "path_hex" always
+// a column (empty for a UTF-8 name) and empty fields for null. A field that
+// begins with =, +, -, @, tab or carriage return is written after an
+// apostrophe, so that no spreadsheet takes it for a formula.
+void AppendCsvHeader(std::string* out);
+void AppendCsvLine(std::string* out, const std::string& path, const Examination& examination);
+
+// Lines for a person: the path, padded to a width that only grows (from the
+// paths given, then the longest seen), the count or why there is none, the
+// method, the date taken, the camera, and a mechanical count where there is
+// one. Texts from outside are escaped; widths are those of the text shown.
+class HumanLines {
+public:
+    explicit HumanLines(const std::vector<std::string>& paths);
+    void Append(std::string* out, const std::string& path, const Examination& examination);
+
+private:
+    std::size_t pathWidth_ = 0;
+};
+
+// --summary: a table for a person, JSON lines or CSV, one record per body.
+void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies);
+void AppendSummaryJson(std::string* out, const std::vector<BodySummary>& bodies);
+void AppendSummaryCsv(std::string* out, const std::vector<BodySummary>& bodies);
+
+// How the outputs name a status: "count", "no-count", "empty", "cannot-open".
+const char* StatusName(ExamineStatus status);
