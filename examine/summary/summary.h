@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "examine/structure/structure.h"
+#include "examine/tiff/facts.h"
 
 // A count and the date its photo was taken (ISO 8601, empty when unknown).
 struct DatedCount {
