@@ -21,6 +21,7 @@ let queue = Promise.resolve();
 let batch = 0;           // a new batch stops the one before it
 
 const t = () => TEXTS[language];
+const READ_AHEAD_FILES = 16;
 
 function setState(name, ...args) {
   state = { name, args };
@@ -137,9 +138,17 @@ async function examineAll(entries) {
     setState('running', done, entries.length);
     shown = performance.now();
   };
+  // The first range of the next few files is read ahead: each read waits
+  // on the browser, and reads overlap well.
+  const ahead = new Map();
   for (const [index, { path, file }] of entries.entries()) {
     if (mine !== batch) return;
-    const row = await reader.examine(file, path);
+    for (let next = index; next < Math.min(entries.length, index + READ_AHEAD_FILES); ++next) {
+      if (!ahead.has(next)) ahead.set(next, reader.readAhead(entries[next].file));
+    }
+    const first = ahead.get(index);
+    ahead.delete(index);
+    const row = await reader.examine(file, path, first);
     if (mine !== batch) return;
     rows.push(row);
     if (row.status === 'count') ++counted;

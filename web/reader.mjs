@@ -18,14 +18,45 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   // furthest it asks for), the bytes read and the largest single read.
   const stats = { ranges: 0, furthest: 0, bytesRead: 0, largestRead: 0 };
 
-  // The file's bytes [offset, offset + length) into the heap at `space`, a
-  // slice at a time; false when the file gives fewer.
-  async function fill(blob, offset, length, space) {
+  // A range that is the whole file is read without slicing: a slice costs
+  // the browser a new blob.
+  async function readSlice(blob, start, end) {
+    const whole = start === 0 && end >= blob.size;
+    const bytes = new Uint8Array(await (whole ? blob : blob.slice(start, end)).arrayBuffer()).subarray(0, end - start);
+    stats.bytesRead += bytes.length;
+    stats.largestRead = Math.max(stats.largestRead, bytes.length);
+    return { start, bytes };
+  }
+
+  // Reads now the first range the core will ask for of `blob` (or its first
+  // slice): the page does so for the next few files while it examines one,
+  // so that their reads overlap. For examine().
+  function readAhead(blob) {
+    const first = readSlice(blob, 0, Math.min(sliceSize, Module._pq_first_length(blob.size)));
+    first.catch(() => {});  // examine() meets the error when it reads
+    return first;
+  }
+
+  // One file's bytes, read a slice at a time. The last slice is kept: the
+  // first range when it was read ahead, and a small file's bytes for its
+  // rule after its structure, without reading them again.
+  function sliceReader(blob, ahead) {
+    let kept = ahead ?? Promise.resolve({ start: 0, bytes: new Uint8Array(0) });
+    return async (start, end) => {
+      let slice = await kept;
+      if (start < slice.start || end > slice.start + slice.bytes.length) {
+        kept = readSlice(blob, start, end);
+        slice = await kept;
+      }
+      return slice.bytes.subarray(start - slice.start, end - slice.start);
+    };
+  }
+
+  // The file's bytes [offset, offset + length) into the heap at `space`;
+  // false when the file gives fewer.
+  async function fill(read, offset, length, space) {
     for (let done = 0; done < length; ) {
-      const end = offset + Math.min(length, done + sliceSize);
-      const bytes = new Uint8Array(await blob.slice(offset + done, end).arrayBuffer()).subarray(0, end - offset - done);
-      stats.bytesRead += bytes.length;
-      stats.largestRead = Math.max(stats.largestRead, bytes.length);
+      const bytes = await read(offset + done, offset + Math.min(length, done + sliceSize));
       if (bytes.length === 0) return false;
       Module.HEAPU8.set(bytes, space + done);
       done += bytes.length;
@@ -35,9 +66,11 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
 
   // One file as the command line's default reads it: the fields of its
   // --json line for `path` (absent values null), and `csv`, its --csv line.
-  // The file also joins the summary per body (summarizeBodies).
-  async function examine(blob, path) {
+  // The file also joins the summary per body (summarizeBodies). `ahead`:
+  // what readAhead(blob) gave, if it was called.
+  async function examine(blob, path, ahead) {
     const file = Module._pq_open(blob.size, sliceSize);
+    const read = sliceReader(blob, ahead);
     try {
       while (file !== 0 && Module._pq_next(file) === 1) {
         const offset = Module._pq_offset(file);
@@ -45,7 +78,7 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
         stats.ranges += 1;
         stats.furthest = Math.max(stats.furthest, offset + length);
         const space = Module._pq_space(file);
-        Module._pq_gave(file, space !== 0 && (await fill(blob, offset, length, space)) ? 1 : 0);
+        Module._pq_gave(file, space !== 0 && (await fill(read, offset, length, space)) ? 1 : 0);
       }
     } catch (error) {
       // A file that went away or cannot be read since it was picked; any
@@ -69,7 +102,7 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
     }
   }
 
-  return { examine, stats };
+  return { examine, readAhead, stats };
 }
 
 // Calls `use` with `text` as UTF-8 in the heap.

@@ -126,13 +126,24 @@ test('every sample gives what the command line gives, read in large or small sli
   assert.ok(samplePaths.length > 100, `samples in ${samples}`);
   const expected = expectedResults(samplePaths);
   clearSummary(Module);
-  const rows = await examineAll(createReader(Module), samplePaths);
+  const plain = createReader(Module);
+  const rows = await examineAll(plain, samplePaths);
   assert.deepEqual(fieldsByPath(rows), expected);
   // The summary per body, from the files the page read, is the command line's;
   // so is the CSV of its rows.
   assert.deepEqual(summarizeBodies(Module), expectedSummary(samplePaths));
   assert.equal(toCsv(Module, rows), expectedCsv(samplePaths));
   assert.deepEqual(fieldsByPath(await examineAll(createReader(Module, { sliceSize: 4096 }), samplePaths)), expected);
+  // Read ahead as the page reads the next files (their first range before
+  // they are examined): the same answers, and no byte read twice.
+  const ahead = createReader(Module);
+  const rowsAhead = [];
+  for (const path of samplePaths) {
+    const blob = new Blob([readFileSync(path)]);
+    rowsAhead.push(await ahead.examine(blob, path, ahead.readAhead(blob)));
+  }
+  assert.deepEqual(fieldsByPath(rowsAhead), expected);
+  assert.equal(ahead.stats.bytesRead, plain.stats.bytesRead);
   // The samples hold every kind of answer the page shows.
   for (const [field, value] of [['method', 'rule'], ['method', 'exif'], ['status', 'no-count']]) {
     assert.ok(rows.some((row) => row[field] === value), `a sample with ${field} ${value}`);
@@ -230,6 +241,9 @@ test('the byte rule finds an entry at every position across slice boundaries', a
       assert.deepEqual(fieldsOf(found), expected.get(paths[i]), `case ${i}, slices of ${sliceSize}`);
     }
     assert.ok(reader.stats.largestRead <= sliceSize, `read ${reader.stats.largestRead} at once`);
+    // In one slice, a small file's rule searches the bytes read for its
+    // structure: each file is read once.
+    if (sliceSize === 8 * MiB) assert.equal(reader.stats.bytesRead, cases.reduce((sum, bytes) => sum + bytes.length, 0));
   }
 });
 
@@ -364,6 +378,7 @@ test('a file that cannot be read any more is reported, not thrown', async () => 
   for (const size of [10, 100]) {  // read whole, and in slices
     const file = { size, arrayBuffer: gone, slice: () => ({ arrayBuffer: gone }) };
     assert.equal((await reader.examine(file, 'gone.jpg')).status, 'cannot-open');
+    assert.equal((await reader.examine(file, 'gone.jpg', reader.readAhead(file))).status, 'cannot-open');
   }
   // The reader is still usable afterwards.
   assert.equal((await reader.examine(new Blob([withEntry(40, 3, 99)]), 'fine.bin')).count, 99);
