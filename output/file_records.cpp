@@ -43,10 +43,14 @@ void AppendJsonPath(std::string* out, const std::string& path) {
 }
 
 void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination) {
+    AppendJsonLine(out, path, StatusName(examination.status), examination);
+}
+
+void AppendJsonLine(std::string* out, const std::string& path, const char* status, const Examination& examination) {
     out->push_back('{');
     AppendJsonPath(out, path);
     out->append(",\"status\":\"");
-    out->append(StatusName(examination.status));
+    out->append(status);
     out->push_back('"');
     AppendJsonNumber(out, "count", CountOf(examination));
     out->append(",\"method\":\"").append(ReadingName(examination.method)).push_back('"');
@@ -64,9 +68,13 @@ void AppendCsvHeader(std::string* out) {
 }
 
 void AppendCsvLine(std::string* out, const std::string& path, const Examination& examination) {
+    AppendCsvLine(out, path, StatusName(examination.status), examination);
+}
+
+void AppendCsvLine(std::string* out, const std::string& path, const char* status, const Examination& examination) {
     std::string text, hex;
     if (!AsUtf8(path, &text)) AppendHex(&hex, path);
-    AppendCsvRecord(out, {text, hex, StatusName(examination.status), NumberText(CountOf(examination)),
+    AppendCsvRecord(out, {text, hex, status, NumberText(CountOf(examination)),
                           ReadingName(examination.method), NumberText(examination.mechanical), examination.camera.make,
                           examination.camera.model, examination.camera.serial, examination.camera.taken});
 }

@@ -18,6 +18,9 @@ void AppendJsonPath(std::string* out, const std::string& path);
 // "mechanical_count":...,"make":...,"model":...,"serial":...,"taken":...};
 // "method" is the reading that gave the answer: "rule" or "exif".
 void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination);
+// The same with a status the front end names: the page has one no
+// examination holds ("error", a file it could not read to its end).
+void AppendJsonLine(std::string* out, const std::string& path, const char* status, const Examination& examination);
 
 // CSV (RFC 4180: CR LF, fields quoted where they hold a comma, a quote or a
 // line end): the JSON line's fields, in a fixed order, with "path_hex" always
@@ -26,6 +29,7 @@ void AppendJsonLine(std::string* out, const std::string& path, const Examination
 // apostrophe, so that no spreadsheet takes it for a formula.
 void AppendCsvHeader(std::string* out);
 void AppendCsvLine(std::string* out, const std::string& path, const Examination& examination);
+void AppendCsvLine(std::string* out, const std::string& path, const char* status, const Examination& examination);
 
 // Lines for a person: the path, padded to a width that only grows (from the
 // paths given, then the longest seen), the count or why there is none, the

@@ -1,8 +1,7 @@
 // The page: takes files from the pickers or a drop, examines them one after
 // another with the wasm core, and shows one row per file.
 import createPelquaro from './pelquaro.mjs';
-import { createReader, summarizeBodies } from './reader.mjs';
-import { toCsv } from './table.mjs';
+import { clearSummary, createReader, summarizeBodies, toCsv } from './reader.mjs';
 import { TEXTS, pickLanguage } from './texts.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -13,7 +12,7 @@ const summary = $('summary');
 
 const params = new URLSearchParams(location.search);
 let language = TEXTS[params.get('lang')] ? params.get('lang') : pickLanguage(navigator.languages || [navigator.language]);
-let rows = [];           // { path, status, count, method, ... } per file, in table order
+let rows = [];           // { path, status, count, method, ..., csv } per file, in table order
 let rowsShown = 0;       // how many of them the table shows
 let state = { name: 'loading' };
 let core = null;
@@ -23,7 +22,6 @@ let batch = 0;           // a new batch stops the one before it
 
 const t = () => TEXTS[language];
 const READ_AHEAD_FILES = 16;
-const READ_AHEAD_SIZE = 1024 * 1024;
 
 function setState(name, ...args) {
   state = { name, args };
@@ -69,10 +67,10 @@ function setHead(table, names) {
   }));
 }
 
-// One row per camera body, as the command line's --summary gives them; each
-// row keeps its --summary --json line in data-json.
+// One row per camera body of the files read so far, as the command line's
+// --summary gives them; each row keeps its --summary --json line in data-json.
 function renderSummary() {
-  const lines = core ? summarizeBodies(core, rows) : [];
+  const lines = core ? summarizeBodies(core) : [];
   const texts = t();
   const dated = (count, taken) => (count === null ? '' : `${count} (${taken ?? texts.dateUnknown})`);
   $('bodies').hidden = lines.length === 0;
@@ -107,7 +105,7 @@ function renderTexts() {
 
 function saveCsv() {
   // A byte order mark, so spreadsheet programs read the names as UTF-8.
-  const url = URL.createObjectURL(new Blob(['\uFEFF', toCsv(rows)], { type: 'text/csv;charset=utf-8' }));
+  const url = URL.createObjectURL(new Blob(['\uFEFF', toCsv(core, rows)], { type: 'text/csv;charset=utf-8' }));
   const link = Object.assign(document.createElement('a'), { href: url, download: 'pelquaro.csv' });
   document.body.append(link);
   link.click();
@@ -122,6 +120,7 @@ async function examineAll(entries) {
   rows = [];
   rowsShown = 0;
   results.tBodies[0].replaceChildren();
+  clearSummary(core);
   renderSummary();
   $('save').disabled = true;
   progress.max = Math.max(1, entries.length);
@@ -139,28 +138,17 @@ async function examineAll(entries) {
     setState('running', done, entries.length);
     shown = performance.now();
   };
-  // Small files are read a few ahead: each read waits on the browser, and
-  // reads overlap well.
-  const early = new Map();
-  const readEarly = (index) => {
-    const file = entries[index]?.file;
-    if (!file || file.size > READ_AHEAD_SIZE || early.has(index)) return;
-    const bytes = file.arrayBuffer();
-    bytes.catch(() => {});  // examine reports it
-    early.set(index, bytes);
-  };
+  // The first range of the next few files is read ahead: each read waits
+  // on the browser, and reads overlap well.
+  const ahead = new Map();
   for (const [index, { path, file }] of entries.entries()) {
     if (mine !== batch) return;
-    for (let ahead = index; ahead < index + READ_AHEAD_FILES; ++ahead) readEarly(ahead);
-    const bytes = early.get(index);
-    early.delete(index);
-    let row;
-    try {
-      row = { path, ...(await reader.examine(file, bytes)) };
-    } catch (error) {
-      console.warn(path, error);
-      row = { path, status: 'error', count: null, method: 'exif', mechanical_count: null, make: null, model: null, serial: null, taken: null };
+    for (let next = index; next < Math.min(entries.length, index + READ_AHEAD_FILES); ++next) {
+      if (!ahead.has(next)) ahead.set(next, reader.readAhead(entries[next].file));
     }
+    const first = ahead.get(index);
+    ahead.delete(index);
+    const row = await reader.examine(file, path, first);
     if (mine !== batch) return;
     rows.push(row);
     if (row.status === 'count') ++counted;
@@ -177,7 +165,13 @@ function start(entries) {
   if (!reader) return;
   entries.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
   batch += 1;  // stops the batch in progress at its next file
-  queue = queue.then(() => examineAll(entries));
+  // The reader answers every file, whatever its bytes; only a core that
+  // failed itself stops the batch.
+  queue = queue.then(() => examineAll(entries)).catch((error) => {
+    console.warn(error);
+    progress.hidden = true;
+    setState('stopped', String(error?.message ?? error));
+  });
 }
 
 function fromInput(input) {

@@ -24,6 +24,7 @@ export const TEXTS = {
     running: (done, total) => `${done} of ${total} files read\u2026`,
     done: (total, counted) => `${total} ${total === 1 ? 'file' : 'files'} read, ${counted} with a shutter count.`,
     error: (message) => `The page could not start its reader: ${message}`,
+    stopped: (message) => `The page's reader stopped: ${message}`,
     progress: 'Progress',
   },
   zh: {
@@ -48,6 +49,7 @@ export const TEXTS = {
     running: (done, total) => `已读取 ${done} 个文件，共 ${total} 个\u2026`,
     done: (total, counted) => `已读取 ${total} 个文件，其中 ${counted} 个有快门使用次数。`,
     error: (message) => `本页无法启动读取程序：${message}`,
+    stopped: (message) => `本页的读取程序已停止：${message}`,
     progress: '进度',
   },
 };

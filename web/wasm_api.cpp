@@ -1,216 +1,243 @@
-// The page's interface to the core: plain C functions over the wasm heap.
-// Sizes and offsets cross as double, exact up to 2^53, so files above 4 GiB
-// need no 64-bit integers on the JavaScript side.
+// The page's interface to the core: plain C functions over the wasm heap,
+// one handle per file being read. The core decides what is read (the
+// structured reading's passes and bounds, StructureReader; the byte rule's
+// pieces and their carry, PieceSearch), which reading answers
+// (AnsweringReading) and how the answer is written (output/). JavaScript
+// brings the bytes asked for and shows what comes back:
 //
-// The page reads files itself (Blob.slice) and hands the core bytes:
-// - the byte rule: pq_rule_find over one buffer at a time, the caller
-//   carrying the tail of one slice into the next;
-// - the structured reading: a loop where pq_structure_step either finishes or
-//   names the byte range it needs next, which the caller reads and passes in
-//   with pq_add_window. The bytes held for one file are bounded. What it
-//   finds (container known?, counts, camera) is read back afterwards; the
-//   page turns to the byte rule when the container is unknown, as the
-//   command line's default does;
-// - the summary per camera body: rows added one at a time, read back as the
-//   command line's --summary --json lines.
+//     file = pq_open(size, sliceBytes)
+//     while (pq_next(file))   read the file's bytes [pq_offset, + pq_length)
+//                             into pq_space, then pq_gave(all of them?)
+//     pq_json(file, path), pq_csv(file, path), pq_summary_add(file)
+//     pq_close(file)
+//
+// Sizes and offsets cross as double, exact up to 2^53, so files above 4 GiB
+// need no 64-bit integers on the JavaScript side. Texts returned are valid
+// until the next call that returns text.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
-#include "output/output.h"
+#include "examine/examination/count_method.h"
+#include "examine/examination/examination.h"
 #include "examine/rule/count_entry.h"
-#include "examine/structure/structure.h"
-#include "examine/rule/scan.h"
-#include "examine/rule/scan_paths.h"
+#include "examine/rule/piece_search.h"
+#include "examine/structure/structure_reader.h"
 #include "examine/summary/summary.h"
+#include "output/output.h"
 
 namespace {
 
-// The most bytes of one file the structured reading holds at once.
-constexpr double kHeldLimit = 64.0 * 1024 * 1024;
+// The page's own status for a file it could not read to its end (a range
+// it asked for was not given, no memory for it), where the command line
+// would say "no-count": no answer is better than a wrong one.
+constexpr const char* kNotReadStatus = "error";
 
-// One file's structured reading: the file's first bytes, grown as the
-// passes ask for more (exif.h). Only one file is read at a time.
-struct StructureReading {
-    double fileSize = 0;
-    unsigned char* prefix = nullptr;  // the file's bytes [0, held)
-    double held = 0;
-    int passes = 0;
-    bool asked = false;  // a range was asked for and not yet given
+// The largest piece the page may have the rule read at once.
+constexpr double kMaxSlice = 1 << 30;
+
+// One file being read: its structure first, then, where the structure does
+// not answer, the byte rule over the whole file in pieces.
+struct FileReading {
+    FileReading(std::uint64_t size, std::size_t slice) : fileSize(size), sliceBytes(slice), structure(size, false) {
+        examination.method = FirstReading(CountMethod::kBest);
+    }
+
+    std::uint64_t fileSize;
+    std::size_t sliceBytes;  // the most the rule reads at a time
+    StructureReader structure;
+    std::unique_ptr<PieceSearch> rule;  // once the structure has said the rule answers
+    std::uint64_t ruleAt = 0;           // where the rule's next piece begins
+    std::size_t ruleAsked = 0;          // the bytes of the piece asked for and not yet given
+    Examination examination;            // the answer, once done
     bool done = false;
-    StructuredReading found;
-    double needOffset = 0;
-    double needLength = 0;
+    bool notRead = false;  // done without its bytes: kNotReadStatus
 };
 
-StructureReading reading;
-
 SummaryBuilder summary;
-std::string summaryText;
+std::string text;
 
-// `text` into a fact's fixed array, cut to fit.
-template <std::size_t N>
-void SetFact(char (&fact)[N], const char* text) {
-    std::strncpy(fact, text != nullptr ? text : "", N - 1);
-    fact[N - 1] = 0;
+void Answer(FileReading* file, const ShutterCounts& counts) {
+    Examination& examination = file->examination;
+    examination.mechanical = counts.mechanical;
+    examination.status = counts.count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
+    examination.count = counts.count.value_or(0);
+    file->done = true;
+    file->rule.reset();
 }
 
-// Ends the reading with `found` as its answer and lets go of the bytes.
-void Finish(const StructuredReading& found) {
-    std::free(reading.prefix);
-    reading.prefix = nullptr;
-    reading.held = 0;
-    reading.done = true;
-    reading.found = found;
+// Ends the reading with no answer: the page says so rather than "no count".
+void NotRead(FileReading* file) {
+    Examination notRead;
+    notRead.status = ExamineStatus::kNoCount;
+    notRead.method = file->examination.method;
+    file->examination = notRead;
+    file->notRead = true;
+    file->done = true;
+    file->rule.reset();
+}
+
+// The structure is read: it answers, or the rule is started.
+void AfterStructure(FileReading* file) {
+    const std::optional<StructuredReading>& found = file->structure.result();
+    if (!found) return NotRead(file);
+    Examination& examination = file->examination;
+    examination.camera = found->camera;
+    examination.method = AnsweringReading(CountMethod::kBest, true, found->knownContainer);
+    if (examination.method != CountMethod::kRule) return Answer(file, found->counts);
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(file->sliceBytes, file->fileSize));
+    file->rule.reset(new (std::nothrow) PieceSearch(piece, kCountEntryPattern, kCountEntryPatternLength));
+    if (!file->rule || file->rule->pieceBytes() == 0) NotRead(file);
+}
+
+const Examination& ExaminationOf(const FileReading* file) {
+    static const Examination notOpened = [] {
+        Examination examination;
+        examination.status = ExamineStatus::kNoCount;
+        examination.method = FirstReading(CountMethod::kBest);
+        return examination;
+    }();
+    return file != nullptr && file->done ? file->examination : notOpened;
+}
+
+// The status the page shows: the examination's, or its own for a file not
+// read to its end (also one with no handle, or not finished).
+const char* StatusOf(const FileReading* file) {
+    return file != nullptr && file->done && !file->notRead ? StatusName(file->examination.status) : kNotReadStatus;
 }
 
 }  // namespace
 
 extern "C" {
 
-// ---- the byte rule
-
-// The length of the count entry minus one: how many bytes of one slice must
-// be read again in front of the next so an entry across the two is found.
-double pq_rule_overlap() { return kCountEntryPatternLength + 2 - 1; }
-
-// Offset in `data` of the first count entry whose two count bytes lie inside
-// [data, data + length), or -1.
-double pq_rule_find(const unsigned char* data, double length) {
-    const std::size_t offset =
-        FindCountEntry(data, static_cast<std::size_t>(length), kCountEntryPattern, kCountEntryPatternLength);
-    return offset == kNoMatch ? -1 : static_cast<double>(offset);
+// Starts reading a file of `size` bytes whose byte rule reads pieces of
+// `sliceBytes` (1 to 1 GiB); null when there is no memory (pq_json and
+// pq_csv then write the file as not read).
+EMSCRIPTEN_KEEPALIVE FileReading* pq_open(double size, double sliceBytes) {
+    if (!(size >= 0) || !(sliceBytes >= 1) || sliceBytes > kMaxSlice) return nullptr;
+    auto* file = new (std::nothrow) FileReading(static_cast<std::uint64_t>(size), static_cast<std::size_t>(sliceBytes));
+    if (file != nullptr && file->fileSize == 0) {  // nothing to read, as the command line says of it
+        file->examination.status = ExamineStatus::kNotMapped;
+        file->done = true;
+    }
+    return file;
 }
 
-// The count of the entry pq_rule_find found at `offset`.
-double pq_rule_count(const unsigned char* data, double offset) {
-    return CountAfterMatch(data, static_cast<std::size_t>(offset), kCountEntryPatternLength);
+EMSCRIPTEN_KEEPALIVE void pq_close(FileReading* file) { delete file; }
+
+// The length of the first range the reading of a file of `size` bytes asks
+// for (it begins at 0): the page reads it ahead.
+EMSCRIPTEN_KEEPALIVE double pq_first_length(double size) {
+    if (!(size >= 0)) return 0;
+    StructureReader reader(static_cast<std::uint64_t>(size), false);
+    return reader.Next() == StructureReader::Ask::kBytes ? static_cast<double>(reader.length()) : 0;
 }
 
-// ---- the structured reading
-
-// Starts reading a file of `fileSize` bytes, dropping what the last one held.
-void pq_structure_begin(double fileSize) {
-    std::free(reading.prefix);
-    reading = StructureReading();
-    reading.fileSize = fileSize;
-}
-
-// 0 when the reading is finished (pq_structure_known and the others have
-// the answer), 1 when it needs the bytes [pq_need_offset(), +
-// pq_need_length()) first: always the bytes that follow those it holds. A
-// range asked for and not given, a structure that leads past the bound on
-// bytes held or one that keeps asking finishes the reading with no count
-// (in the container the first bytes showed).
-int pq_structure_step() {
-    if (reading.done) return 0;
-    if (reading.asked || reading.fileSize <= 0) {
-        Finish(StructuredReading());
+// 1 when the reading needs the file's bytes [pq_offset, + pq_length) first,
+// 0 when it is over and pq_json has the answer.
+EMSCRIPTEN_KEEPALIVE int pq_next(FileReading* file) {
+    if (file->done) return 0;
+    if (!file->rule) {
+        if (file->structure.Next() == StructureReader::Ask::kBytes) return 1;
+        AfterStructure(file);  // never kWholeFile: the page maps nothing
+        if (file->done) return 0;
+    }
+    if (file->ruleAt >= file->fileSize) {
+        Answer(file, ShutterCounts());
         return 0;
     }
-    const auto fileSize = static_cast<std::uint64_t>(reading.fileSize);
-    std::uint64_t wanted = NextStructurePrefix(0, fileSize);
-    if (reading.held > 0) {
-        const StructurePass pass = ReadStructurePass(reading.prefix, static_cast<std::size_t>(reading.held), fileSize);
-        StructuredReading givenUp;
-        givenUp.knownContainer = pass.reading.knownContainer;
-        if (pass.needEnd == 0) {
-            Finish(pass.reading);
-            return 0;
-        }
-        if (++reading.passes >= kMaxStructurePasses) {
-            Finish(givenUp);
-            return 0;
-        }
-        wanted = NextStructurePrefix(pass.needEnd, fileSize);
-        if (static_cast<double>(wanted) > kHeldLimit) {
-            Finish(givenUp);
-            return 0;
-        }
-    }
-    reading.asked = true;
-    reading.needOffset = reading.held;
-    reading.needLength = static_cast<double>(wanted) - reading.held;
+    const std::uint64_t left = file->fileSize - file->ruleAt;
+    file->ruleAsked = static_cast<std::size_t>(std::min<std::uint64_t>(file->rule->pieceBytes(), left));
     return 1;
 }
 
-double pq_need_offset() { return reading.needOffset; }
-double pq_need_length() { return reading.needLength; }
-
-// Where the caller writes the bytes [offset, offset + length) of the file, or
-// 0 when they are not the range asked for or there is no memory for them.
-unsigned char* pq_add_window(double offset, double length) {
-    if (reading.done || !reading.asked) return nullptr;
-    if (offset != reading.needOffset || length != reading.needLength) return nullptr;
-    const double held = reading.held + length;
-    // realloc(p, 0) may free p; hold one byte at least.
-    void* grown = std::realloc(reading.prefix, held > 0 ? static_cast<std::size_t>(held) : 1);
-    if (grown == nullptr) return nullptr;
-    reading.prefix = static_cast<unsigned char*>(grown);
-    reading.held = held;
-    reading.asked = false;
-    return reading.prefix + static_cast<std::size_t>(offset);
+EMSCRIPTEN_KEEPALIVE double pq_offset(const FileReading* file) {
+    return static_cast<double>(file->rule ? file->ruleAt : file->structure.offset());
 }
 
-// After the reading is finished: whether the file is in a container the
-// structure reader knows (1) or not (0; also when its bytes were never given).
-int pq_structure_known() { return reading.done && reading.found.knownContainer ? 1 : 0; }
-
-// After the reading is finished: the count, or -1 for none.
-double pq_structure_count() {
-    return reading.done && reading.found.counts.count ? static_cast<double>(*reading.found.counts.count) : -1;
+EMSCRIPTEN_KEEPALIVE double pq_length(const FileReading* file) {
+    return static_cast<double>(file->rule ? file->ruleAsked : file->structure.length());
 }
 
-// After the reading is finished: the mechanical shutter's own count, or -1.
-double pq_structure_mechanical() {
-    return reading.done && reading.found.counts.mechanical ? static_cast<double>(*reading.found.counts.mechanical)
-                                                           : -1;
+// Where the bytes asked for go; null when there is no memory for them (the
+// reading is then over, not read).
+EMSCRIPTEN_KEEPALIVE unsigned char* pq_space(FileReading* file) {
+    if (file->done) return nullptr;
+    return file->rule ? file->rule->Space() : file->structure.Space();
 }
 
-// After the reading is finished: the camera's make (0), model (1), serial (2)
-// and date taken (3) as printable ASCII, "" when the file does not say. Valid
-// until the next pq_structure_begin.
-const char* pq_fact(int which) {
-    const CameraFacts& camera = reading.found.camera;
-    if (!reading.done) return "";
-    switch (which) {
-    case 0: return camera.make;
-    case 1: return camera.model;
-    case 2: return camera.serial;
-    case 3: return camera.taken;
-    default: return "";
+// The bytes asked for are in pq_space (`complete`), or they could not all
+// be had (0): the reading is then over, not read.
+EMSCRIPTEN_KEEPALIVE void pq_gave(FileReading* file, int complete) {
+    if (file->done) return;
+    if (!file->rule) return file->structure.Gave(complete != 0);
+    if (complete == 0) return NotRead(file);
+    const std::size_t given = file->ruleAsked;
+    file->ruleAsked = 0;
+    if (const std::optional<std::uint32_t> count = file->rule->Search(given)) {
+        ShutterCounts counts;
+        counts.count = count;
+        return Answer(file, counts);
     }
+    file->ruleAt += given;
 }
 
-// The bytes the reading holds now (for tests of the bound).
-double pq_structure_bytes_held() { return reading.held; }
+// The file can no longer be read (gone, or its permission taken away since
+// it was picked): it is reported as one that cannot be opened.
+EMSCRIPTEN_KEEPALIVE void pq_cannot_read(FileReading* file) {
+    Examination gone;
+    gone.status = ExamineStatus::kCannotOpen;
+    gone.method = file->examination.method;
+    file->examination = gone;
+    file->notRead = false;
+    file->done = true;
+    file->rule.reset();
+}
 
-// ---- the summary per camera body
+// The file as the command line's --json line, for `path` (UTF-8).
+EMSCRIPTEN_KEEPALIVE const char* pq_json(const FileReading* file, const char* path) {
+    text.clear();
+    AppendJsonLine(&text, path, StatusOf(file), ExaminationOf(file));
+    return text.c_str();
+}
 
-void pq_summary_clear() { summary = SummaryBuilder(); }
+// The file as a line of the command line's --csv, and that CSV's header.
+EMSCRIPTEN_KEEPALIVE const char* pq_csv(const FileReading* file, const char* path) {
+    text.clear();
+    AppendCsvLine(&text, path, StatusOf(file), ExaminationOf(file));
+    return text.c_str();
+}
 
-// One examined file that opened (with or without a count): its camera's facts
-// and its count, or -1 for none.
-void pq_summary_add(const char* make, const char* model, const char* serial, const char* taken, double count) {
-    CameraFacts camera;
-    SetFact(camera.make, make);
-    SetFact(camera.model, model);
-    SetFact(camera.serial, serial);
-    SetFact(camera.taken, taken);
-    std::optional<std::uint32_t> counted;
-    if (count >= 0 && count <= 0xFFFFFFFFu) counted = static_cast<std::uint32_t>(count);
-    summary.Add(camera, counted);
+EMSCRIPTEN_KEEPALIVE const char* pq_csv_header() {
+    text.clear();
+    AppendCsvHeader(&text);
+    return text.c_str();
+}
+
+// ---- the summary per camera body, over the files added since it was cleared
+
+EMSCRIPTEN_KEEPALIVE void pq_summary_clear() { summary = SummaryBuilder(); }
+
+// Adds a file that was opened and read, with or without a count, as the
+// command line sums them; other files are left out.
+EMSCRIPTEN_KEEPALIVE void pq_summary_add(const FileReading* file) {
+    if (file == nullptr || !file->done || file->notRead) return;
+    const Examination& examination = file->examination;
+    if (examination.status == ExamineStatus::kCount) summary.Add(examination.camera, examination.count);
+    else if (examination.status == ExamineStatus::kNoCount) summary.Add(examination.camera, std::nullopt);
 }
 
 // One JSON line per body, as the command line's --summary --json writes them.
-// Valid until the next call.
-const char* pq_summary_json() {
-    summaryText.clear();
-    AppendSummaryJson(&summaryText, summary.Bodies());
-    return summaryText.c_str();
+EMSCRIPTEN_KEEPALIVE const char* pq_summary_json() {
+    text.clear();
+    AppendSummaryJson(&text, summary.Bodies());
+    return text.c_str();
 }
 
 }  // extern "C"

@@ -8,11 +8,16 @@ export const NATIVE = process.env.PELQUARO ?? fileURLToPath(new URL('../../build
 // The fields of a --json line the page shows for a file (all but the path).
 export const FIELDS = ['status', 'count', 'method', 'mechanical_count', 'make', 'model', 'serial', 'taken'];
 
-function jsonLines(options, paths) {
-  const run = spawnSync(NATIVE, [...options, '--json', ...paths], { encoding: 'utf8', maxBuffer: 64 << 20 });
+// What the program writes for the paths (a name may begin with a minus), run in `cwd`.
+function output(options, paths, cwd) {
+  const run = spawnSync(NATIVE, [...options, '--', ...paths], { cwd, encoding: 'utf8', maxBuffer: 64 << 20 });
   if (run.error) throw run.error;
   if (run.status > 2 || run.signal) throw new Error(`${NATIVE} failed: ${run.status ?? run.signal} ${run.stderr}`);
-  return run.stdout.split('\n').filter(Boolean);
+  return run.stdout;
+}
+
+function jsonLines(options, paths) {
+  return output([...options, '--json'], paths).split('\n').filter(Boolean);
 }
 
 // The FIELDS of `pelquaro --json` per path.
@@ -34,3 +39,8 @@ export function expectedSummary(paths) {
 
 // The page's order of paths: by UTF-16 code units, as JavaScript compares strings.
 export const byPath = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+// The output of `pelquaro --csv` over the paths, run in `cwd`.
+export function expectedCsv(paths, cwd) {
+  return output(['--csv'], paths, cwd);
+}

@@ -1,15 +1,14 @@
 // The reader module and the wasm core in node, against the native program.
 // Run after web/build (the module is loaded from build/web, or $PELQUARO_WEB).
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { MAX_HELD, MAX_ROUNDS, MiB, createReader, summarizeBodies } from '../reader.mjs';
-import { toCsv } from '../table.mjs';
-import { byPath, expectedResults, expectedSummary } from './native.mjs';
+import { MiB, clearSummary, createReader, summarizeBodies, toCsv } from '../reader.mjs';
+import { FIELDS, byPath, expectedCsv, expectedResults, expectedSummary } from './native.mjs';
 
 const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
 const { default: createPelquaro } = await import(join(built, 'pelquaro.mjs'));
@@ -28,40 +27,130 @@ function withEntry(length, at, count, fill = 0x55) {
   return bytes;
 }
 
-// The reference for the rule's offset: the first whole entry, byte by byte.
+// The reference for the rule: the offset of the first whole entry, byte by
+// byte, and the count after it.
 function firstEntry(bytes) {
   for (let i = 0; i + ENTRY.length + 2 <= bytes.length; ++i) {
     if (ENTRY.every((b, j) => bytes[i + j] === b)) return i;
   }
   return -1;
 }
+const countAt = (bytes, at) => (at < 0 ? null : (bytes[at + ENTRY.length] << 8) | bytes[at + ENTRY.length + 1]);
 
+// A row's fields as pelquaro --json gives them, but the path.
+const fieldsOf = (row) => Object.fromEntries(FIELDS.map((field) => [field, row[field]]));
+
+// Writes each [name, bytes] into `folder` (made if missing); their paths.
+function writeFiles(folder, files) {
+  mkdirSync(folder, { recursive: true });
+  return files.map(([name, bytes]) => {
+    const path = join(folder, name);
+    writeFileSync(path, bytes);
+    return path;
+  });
+}
+
+// The rows of `paths` in order, each examined under its path.
 async function examineAll(reader, paths) {
-  const rows = new Map();
-  for (const path of paths) rows.set(path, await reader.examine(new Blob([readFileSync(path)])));
+  const rows = [];
+  for (const path of paths) rows.push(await reader.examine(new Blob([readFileSync(path)]), path));
   return rows;
+}
+// The rows of the files in `folder`, each examined under its name, as a
+// page that is given names only.
+async function examineNamed(folder, names) {
+  const reader = createReader(Module);
+  const rows = [];
+  for (const name of names) rows.push(await reader.examine(new Blob([readFileSync(join(folder, name))]), name));
+  return rows;
+}
+const fieldsByPath = (rows) => new Map(rows.map((row) => [row.path, fieldsOf(row)]));
+
+// A file-like object of `size` bytes, read through `bytesAt(start, end)` so
+// that none need be held whole; the ranges read are kept in `reads`.
+function madeUpFile(size, bytesAt) {
+  const reads = [];
+  const slice = (start = 0, end = size) => ({
+    arrayBuffer: async () => {
+      reads.push([start, Math.min(end, size)]);
+      return bytesAt(start, Math.min(end, size));
+    },
+  });
+  return { size, reads, slice, arrayBuffer: () => slice().arrayBuffer() };
+}
+
+// A little-endian TIFF directory at `at`: entries [tag, type, value bytes],
+// values longer than four bytes after the directory.
+const le = (value, size) => Array.from({ length: size }, (_, i) => (value >>> (8 * i)) & 0xff);
+const be32 = (value) => le(value, 4).reverse();
+const ascii = (text) => [...new TextEncoder().encode(text), 0];
+function ifd(entries, at) {
+  const head = le(entries.length, 2);
+  const data = [];
+  const dataStart = at + 2 + 12 * entries.length + 4;
+  for (const [tag, type, bytes] of entries) {
+    head.push(...le(tag, 2), ...le(type, 2), ...le(type === 4 ? bytes.length / 4 : bytes.length, 4));
+    if (bytes.length <= 4) {
+      head.push(...bytes, ...new Array(4 - bytes.length).fill(0));
+    } else {
+      head.push(...le(dataStart + data.length, 4));
+      data.push(...bytes, ...(bytes.length % 2 ? [0] : []));
+    }
+  }
+  return [...head, 0, 0, 0, 0, ...data];
+}
+
+// A small raw file that states what it is given: IFD0's make and model, the
+// Exif IFD's serial number and date taken (with its offset), and a Pentax
+// maker note holding the count (none when `count` is null).
+function cameraFile({ make, model, serial, taken, offset, count }) {
+  const date = 0x07e80102, timeKey = 0x03040500;
+  const noteEntries = [[0x0006, 7, be32(date)], [0x0007, 7, be32(timeKey)]];
+  if (count !== null) noteEntries.push([0x005d, 7, be32((count ^ date ^ ~timeKey) >>> 0)]);
+  const note = [...ascii('AOC'), 0x49, 0x49, ...ifd(noteEntries, 0)];
+  const ifd0 = (exifAt) => ifd([
+    make && [0x010f, 2, ascii(make)], model && [0x0110, 2, ascii(model)], [0x8769, 4, le(exifAt, 4)],
+  ].filter(Boolean), 8);
+  const exifAt = 8 + ifd0(0).length;
+  const exif = ifd([
+    taken && [0x9003, 2, ascii(taken)], offset && [0x9011, 2, ascii(offset)], [0x927c, 7, note],
+    serial && [0xa431, 2, ascii(serial)],
+  ].filter(Boolean), exifAt);
+  return Uint8Array.from([0x49, 0x49, 0x2a, 0x00, ...le(8, 4), ...ifd0(exifAt), ...exif]);
 }
 
 const samplePaths = readdirSync(samples).filter((name) => !/\.(md|tsv)$/.test(name)).map((name) => join(samples, name))
   .sort(byPath);
 
-test('every sample gives what the command line gives, read whole or in small slices', async () => {
+test('every sample gives what the command line gives, read in large or small slices', async () => {
   assert.ok(samplePaths.length > 100, `samples in ${samples}`);
   const expected = expectedResults(samplePaths);
-  const found = await examineAll(createReader(Module), samplePaths);
-  assert.deepEqual(found, expected);
-  assert.deepEqual(await examineAll(createReader(Module, { sliceSize: 4096 }), samplePaths), expected);
+  clearSummary(Module);
+  const plain = createReader(Module);
+  const rows = await examineAll(plain, samplePaths);
+  assert.deepEqual(fieldsByPath(rows), expected);
+  // The summary per body, from the files the page read, is the command line's;
+  // so is the CSV of its rows.
+  assert.deepEqual(summarizeBodies(Module), expectedSummary(samplePaths));
+  assert.equal(toCsv(Module, rows), expectedCsv(samplePaths));
+  assert.deepEqual(fieldsByPath(await examineAll(createReader(Module, { sliceSize: 4096 }), samplePaths)), expected);
+  // Read ahead as the page reads the next files (their first range before
+  // they are examined): the same answers, and no byte read twice.
+  const ahead = createReader(Module);
+  const rowsAhead = [];
+  for (const path of samplePaths) {
+    const blob = new Blob([readFileSync(path)]);
+    rowsAhead.push(await ahead.examine(blob, path, ahead.readAhead(blob)));
+  }
+  assert.deepEqual(fieldsByPath(rowsAhead), expected);
+  assert.equal(ahead.stats.bytesRead, plain.stats.bytesRead);
   // The samples hold every kind of answer the page shows.
-  const rows = [...found.values()];
   for (const [field, value] of [['method', 'rule'], ['method', 'exif'], ['status', 'no-count']]) {
     assert.ok(rows.some((row) => row[field] === value), `a sample with ${field} ${value}`);
   }
   for (const field of ['mechanical_count', 'make', 'serial', 'taken']) {
     assert.ok(rows.some((row) => row[field] !== null), `a sample with a ${field}`);
   }
-
-  // The summary per body, from the page's rows, is the command line's.
-  assert.deepEqual(summarizeBodies(Module, rows), expectedSummary(samplePaths));
 });
 
 test('crafted containers and bytes give what the command line gives', async () => {
@@ -70,7 +159,7 @@ test('crafted containers and bytes give what the command line gives', async () =
   const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
   const exv = readFileSync(join(samples, 'photo-065.exv'));
   const entry = withEntry(12, 0, 4321);
-  const cases = {
+  const paths = writeFiles(join(scratch, 'crafted'), Object.entries({
     'jpeg-cut.jpg': jpeg.subarray(0, 600),
     'jpeg-header-only.jpg': jpeg.subarray(0, 4),
     'jpeg-entry-loose.jpg': Buffer.concat([jpeg.subarray(0, 2), Buffer.from([0xff, 0xd9]), entry]),
@@ -80,16 +169,11 @@ test('crafted containers and bytes give what the command line gives', async () =
     'bytes-none.bin': Buffer.alloc(100, 7),
     'one-byte.bin': Buffer.from([0xff]),
     'empty.bin': Buffer.alloc(0),
-  };
-  const paths = Object.entries(cases).map(([name, bytes]) => {
-    const path = join(scratch, name);
-    writeFileSync(path, bytes);
-    return path;
-  });
+  }));
   const expected = expectedResults(paths);
-  assert.deepEqual(await examineAll(createReader(Module), paths), expected);
-  assert.deepEqual(expected.get(join(scratch, 'jpeg-entry-loose.jpg')).status, 'no-count',
-                   'a known container with a loose entry: no count');
+  assert.deepEqual(fieldsByPath(await examineAll(createReader(Module), paths)), expected);
+  assert.deepEqual(expected.get(paths[2]).status, 'no-count', 'a known container with a loose entry: no count');
+  assert.deepEqual(expected.get(paths[8]).status, 'empty');
 });
 
 // A Pentax raw file whose note lies in the first block and points to its
@@ -124,10 +208,10 @@ test('a serial number beyond the first block is read where it lies', async () =>
       const { bytes, serial, count } = pentaxWithFarSerial(serialAt, serialAt + 16 + extra);
       const path = join(scratch, `pentax-${serialAt}-${extra}.pef`);
       writeFileSync(path, bytes);
-      const found = await createReader(Module).examine(new Blob([bytes]));
+      const found = await createReader(Module).examine(new Blob([bytes]), path);
       assert.equal(found.serial, serial, path);
       assert.equal(found.count, count, path);
-      assert.deepEqual(found, expectedResults([path]).get(path));
+      assert.deepEqual(fieldsOf(found), expectedResults([path]).get(path));
     }
   }
 });
@@ -146,26 +230,24 @@ test('the byte rule finds an entry at every position across slice boundaries', a
   cases.push(falseStart);
   cases.push(withEntry(40, 10, 0x00a7, 0x00));  // zero filler: the count bytes look like an entry's start
 
-  const paths = cases.map((bytes, i) => {
-    const path = join(scratch, `rule-${i}.bin`);
-    writeFileSync(path, bytes);
-    return path;
-  });
+  const paths = writeFiles(join(scratch, 'rule'), cases.map((bytes, i) => [`rule-${i}.bin`, bytes]));
   const expected = expectedResults(paths);
   for (const sliceSize of [1, 5, 11, 12, 13, 32, 8 * MiB]) {
     const reader = createReader(Module, { sliceSize });
     for (const [i, bytes] of cases.entries()) {
-      const found = await reader.findByRule(new Blob([bytes]));
-      const at = firstEntry(bytes);
-      assert.deepEqual(found?.offset ?? -1, at, `case ${i}, slices of ${sliceSize}`);
-      const { status, count } = expected.get(paths[i]);
-      assert.deepEqual({ status: found ? 'count' : 'no-count', count: found?.count ?? null }, { status, count },
-                       `case ${i}, slices of ${sliceSize}`);
+      const found = await reader.examine(new Blob([bytes]), paths[i]);
+      // Each entry's count is its own: the count says which entry was found.
+      assert.equal(found.count, countAt(bytes, firstEntry(bytes)), `case ${i}, slices of ${sliceSize}`);
+      assert.deepEqual(fieldsOf(found), expected.get(paths[i]), `case ${i}, slices of ${sliceSize}`);
     }
+    assert.ok(reader.stats.largestRead <= sliceSize, `read ${reader.stats.largestRead} at once`);
+    // In one slice, a small file's rule searches the bytes read for its
+    // structure: each file is read once.
+    if (sliceSize === 8 * MiB) assert.equal(reader.stats.bytesRead, cases.reduce((sum, bytes) => sum + bytes.length, 0));
   }
 });
 
-test('a file larger than any bound is read in bounded pieces', async () => {
+test('a file larger than any bound is read in bounded pieces, and let go of', async () => {
   // 200 MiB of zeros, the count entry in its last 12 bytes; no container the
   // structure knows, so the rule reads all of it.
   const size = 200 * MiB;
@@ -176,77 +258,118 @@ test('a file larger than any bound is read in bounded pieces', async () => {
 
   const before = Module.HEAPU8.length;
   const reader = createReader(Module);
-  assert.deepEqual(await reader.examine(blob), {
+  assert.deepEqual(fieldsOf(await reader.examine(blob, 'large.bin')), {
     status: 'count', count: 4242, method: 'rule', mechanical_count: null, make: null, model: null, serial: null, taken: null,
   });
   assert.ok(reader.stats.largestRead <= 8 * MiB, `largest read ${reader.stats.largestRead}`);
-  assert.ok(reader.stats.windowsHeld <= MAX_HELD, `held ${reader.stats.windowsHeld}`);
-  // The heap holds the structure's window and one slice, not the file.
+  // The heap holds at most what the structure may hold (64 MiB) and a few
+  // slices, not the file.
   const heap = Math.max(before, Module.HEAPU8.length);
-  assert.ok(heap < MAX_HELD + 32 * MiB, `heap ${heap / MiB} MiB`);
-  assert.equal(Module._pq_structure_bytes_held(), 0, 'the window is released');
+  assert.ok(heap < 64 * MiB + 32 * MiB, `heap ${heap / MiB} MiB`);
+
+  // What a file held is let go when it is read: reading many more in turn
+  // does not grow the heap.
+  const grown = Module.HEAPU8.length;
+  const twoPieces = new Blob([new Uint8Array(16 * MiB)]);
+  for (let i = 0; i < 8; ++i) await reader.examine(twoPieces, 'zeros.bin');
+  assert.equal(Module.HEAPU8.length, grown);
 });
 
 test('the structured reading of a large photo holds only the blocks its structure leads to', async () => {
   // A real JPEG whose Exif lies in its first block, padded to 32 MiB: the
-  // count comes from the first 16 KiB, not from the whole file.
+  // count comes from its first bytes, not from the whole file.
   const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
-  const blob = new Blob([jpeg, new Uint8Array(32 * MiB)]);
+  const bytes = Buffer.concat([jpeg, Buffer.alloc(32 * MiB)]);
+  const [path] = writeFiles(join(scratch, 'padded'), [['padded.jpg', bytes]]);
   const reader = createReader(Module);
-  assert.equal((await reader.readStructure(blob)).count, 526);
-  assert.ok(reader.stats.windowsHeld <= 64 * 1024, `held ${reader.stats.windowsHeld}`);
+  const found = await reader.examine(new Blob([bytes]), path);
+  assert.equal(found.count, 526);
+  assert.deepEqual(fieldsOf(found), expectedResults([path]).get(path));
+  assert.ok(reader.stats.furthest <= 64 * 1024, `held ${reader.stats.furthest}`);
   assert.ok(reader.stats.bytesRead <= 64 * 1024, `read ${reader.stats.bytesRead}`);
 });
 
 test('offsets past 4 GiB stay exact', async () => {
-  // A blob-like file of zeros, made up slice by slice, with the count entry
-  // in its last bytes.
+  // A file of zeros, made up slice by slice, with the count entry in its
+  // last bytes, past 4 GiB.
   const size = 2 ** 32 + 100;
   const zeros = new Uint8Array(8 * MiB);
   const tailAt = size - 12;
-  const file = {
-    size,
-    slice: (start, end) => ({
-      arrayBuffer: async () => {
-        if (end <= tailAt && end - start === zeros.length) return zeros.buffer;
-        const bytes = new Uint8Array(end - start);
-        if (end > tailAt) bytes.set(withEntry(12, 0, 777, 0).subarray(Math.max(0, start - tailAt)), Math.max(0, tailAt - start));
-        return bytes.buffer;
-      },
-    }),
-    arrayBuffer: async () => { throw new Error('never read whole'); },
-  };
-  assert.deepEqual(await createReader(Module).findByRule(file), { offset: tailAt, count: 777 });
+  const file = madeUpFile(size, (start, end) => {
+    if (end <= tailAt && end - start === zeros.length) return zeros.buffer;
+    const bytes = new Uint8Array(end - start);
+    if (end > tailAt) bytes.set(withEntry(12, 0, 777, 0).subarray(Math.max(0, start - tailAt)), Math.max(0, tailAt - start));
+    return bytes.buffer;
+  });
+  const found = await createReader(Module).examine(file, 'huge.bin');
+  assert.deepEqual([found.status, found.count, found.method], ['count', 777, 'rule']);
+  // The last piece the rule asked for: from 4 GiB to the file's end; and
+  // none larger than a slice.
+  assert.deepEqual(file.reads.at(-1), [2 ** 32, size]);
+  assert.ok(file.reads.every(([start, end]) => end - start <= 8 * MiB));
 });
 
-test('the structured reading reads what the core asks for and stops a core that keeps asking', async () => {
+// A JPEG whose segments chain on and on, each leading the reading 64 KiB
+// further, with no Exif in any.
+function endlessJpeg(segments) {
+  const bytes = new Uint8Array(2 + segments * (2 + 0xffff));
+  bytes.set([0xff, 0xd8]);
+  for (let i = 0, at = 2; i < segments; ++i, at += 2 + 0xffff) bytes.set([0xff, 0xe2, 0xff, 0xff], at);
+  return bytes;
+}
+
+test('the structured reading reads what the core asks for, and the core stops a structure that keeps asking', async () => {
+  // A small photo: one range, its first block, which is all of it.
   const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
   const reader = createReader(Module);
-  assert.equal((await reader.readStructure(new Blob([jpeg]))).count, 526);
-  assert.equal(reader.stats.bytesRead, jpeg.length);
+  assert.equal((await reader.examine(new Blob([jpeg]), 'photo-002.jpg')).count, 526);
+  assert.deepEqual([reader.stats.ranges, reader.stats.bytesRead], [1, jpeg.length]);
 
-  // A core that asks for 1 MiB after 1 MiB forever.
-  let asked = 0;
-  const endless = Object.create(Module);
-  endless._pq_structure_step = () => 1;
-  endless._pq_need_offset = () => 0;
-  endless._pq_need_length = () => { asked += 1; return MiB; };
-  const window = Module._malloc(MiB);
-  endless._pq_add_window = () => window;
-  const bounded = createReader(endless);
-  assert.equal(await bounded.readStructure(new Blob([new Uint8Array(2 * MiB)])), null);
-  assert.ok(asked <= MAX_ROUNDS, `asked ${asked} times`);
-  assert.ok(bounded.stats.windowsHeld <= MAX_HELD);
-  Module._free(window);
+  // A structure that leads on and on (7 MiB of chained segments), and one
+  // whose first directory lies 100 MiB in: the core gives up after a few
+  // ranges and a bounded number of bytes, with the command line's answer.
+  const far = 100 * MiB;
+  const farTiff = [0x49, 0x49, 0x2a, 0x00, ...le(far, 4)];
+  const chainPath = writeFiles(join(scratch, 'asking'), [['chain.jpg', endlessJpeg(112)]])[0];
+  const farPath = join(scratch, 'asking', 'far.tif');
+  const fd = openSync(farPath, 'w');
+  ftruncateSync(fd, far + MiB);  // sparse
+  writeSync(fd, Buffer.from(farTiff), 0, farTiff.length, 0);
+  closeSync(fd);
+  const cases = [
+    [chainPath, new Blob([readFileSync(chainPath)])],
+    [farPath, madeUpFile(far + MiB, (start, end) => {
+      const bytes = new Uint8Array(end - start);
+      if (start < farTiff.length) bytes.set(farTiff.slice(start, end));
+      return bytes.buffer;
+    })],
+  ];
+  const expected = expectedResults(cases.map(([path]) => path));
+  for (const [path, file] of cases) {
+    const asking = createReader(Module);
+    assert.deepEqual(fieldsOf(await asking.examine(file, path)), expected.get(path), path);
+    assert.ok(asking.stats.ranges <= 16, `${path}: ${asking.stats.ranges} ranges`);
+    assert.ok(asking.stats.furthest <= MiB, `${path}: held ${asking.stats.furthest}`);
+    assert.ok(asking.stats.bytesRead <= MiB, `${path}: read ${asking.stats.bytesRead}`);
+  }
+});
 
-  // A range beyond the file is refused; the reading is incomplete, and the
-  // file gets no answer rather than the byte rule's.
-  const outside = Object.create(Module);
-  outside._pq_need_offset = () => 1e12;
-  const refused = createReader(outside);
-  assert.equal(await refused.readStructure(new Blob([jpeg])), null);
-  assert.equal(refused.stats.bytesRead, 0);
-  assert.deepEqual((await refused.examine(new Blob([jpeg]))).status, 'error');
+test('a range the file does not give leaves it not read: an error, not an answer', async () => {
+  // Each read gives one byte less than asked for from `from` on: in the
+  // structure (a photo), and in the rule (bytes in no container, far past
+  // the first block the structure reads).
+  const short = (bytes, from) => madeUpFile(bytes.length, (start, end) =>
+    Uint8Array.prototype.slice.call(bytes, start, start >= from ? end - 1 : end).buffer);
+  const notRead = (method) => ({
+    status: 'error', count: null, method, mechanical_count: null, make: null, model: null, serial: null, taken: null,
+  });
+  const reader = createReader(Module, { sliceSize: 4096 });
+  const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
+  assert.deepEqual(fieldsOf(await reader.examine(short(jpeg, 0), 'photo.jpg')), notRead('exif'));
+  const bytes = withEntry(200_000, 190_000, 5);
+  assert.deepEqual(fieldsOf(await reader.examine(short(bytes, 100_000), 'bytes.bin')), notRead('rule'));
+  // Given in full, the same bytes are read.
+  assert.equal((await reader.examine(new Blob([bytes]), 'bytes.bin')).count, 5);
 });
 
 test('a file that cannot be read any more is reported, not thrown', async () => {
@@ -254,66 +377,86 @@ test('a file that cannot be read any more is reported, not thrown', async () => 
   const reader = createReader(Module, { sliceSize: 16 });
   for (const size of [10, 100]) {  // read whole, and in slices
     const file = { size, arrayBuffer: gone, slice: () => ({ arrayBuffer: gone }) };
-    assert.equal((await reader.examine(file)).status, 'cannot-open');
+    assert.equal((await reader.examine(file, 'gone.jpg')).status, 'cannot-open');
+    assert.equal((await reader.examine(file, 'gone.jpg', reader.readAhead(file))).status, 'cannot-open');
   }
   // The reader is still usable afterwards.
-  assert.equal((await reader.examine(new Blob([withEntry(40, 3, 99)]))).count, 99);
+  assert.equal((await reader.examine(new Blob([withEntry(40, 3, 99)]), 'fine.bin')).count, 99);
 });
 
-test('the table as CSV, with the command line\'s columns', () => {
-  const row = (path, count, more = {}) => ({
-    path, status: count === null ? 'no-count' : 'count', count, method: 'rule', mechanical_count: null,
-    make: null, model: null, serial: null, taken: null, ...more,
-  });
-  const rows = [
-    row('a, "b".jpg', 7),
-    row('line\nbreak.jpg', null, { method: 'exif', mechanical_count: 9 }),
-    row('照片.jpg', 12, { method: 'exif', make: 'Maker', model: 'M1', serial: '42', taken: '2024-01-02T03:04:05+08:00' }),
+test('the table as CSV, with the command line\'s columns', async () => {
+  // Names a CSV field must quote, a count by each reading, none, a
+  // mechanical count and every camera fact.
+  const names = ['a, "b".jpg', 'line\nbreak.jpg', '照片.jpg'];
+  const folder = join(scratch, 'csv');
+  writeFiles(folder, [
+    [names[0], withEntry(40, 3, 7)],
+    [names[1], readFileSync(join(samples, 'photo-049.hif'))],
+    [names[2], cameraFile({ make: 'Maker', model: 'M1', serial: '42', taken: '2024:01:02 03:04:05', offset: '+08:00', count: 12 })],
+  ]);
+  const csv = toCsv(Module, await examineNamed(folder, names));
+  assert.equal(csv, expectedCsv(names, folder));
+  const lines = csv.split('\r\n');
+  assert.equal(lines[0], 'path,path_hex,status,count,method,mechanical_count,make,model,serial,taken');
+  assert.equal(lines[1], '"a, ""b"".jpg",,count,7,rule,,,,,');
+  assert.match(lines[2], /^"line\nbreak.jpg",,no-count,,exif,249044,SONY,/);
+  assert.equal(lines[3], '照片.jpg,,count,12,exif,,Maker,M1,42,2024-01-02T03:04:05+08:00');
+  assert.equal(lines[4], '');
+});
+
+test('a CSV cell a spreadsheet would take for a formula is written after an apostrophe', async () => {
+  const names = ['=1+2.jpg', '+1.jpg', '-1.jpg', '@x.jpg', '\tx.jpg', '\rx.jpg'];
+  const facts = [
+    { make: '=HYPERLINK("http://x")', model: 'M=1', serial: '-1000f46' },
+    { make: '+MAKER', model: '@SUM(A1)', serial: '7-' },
+    { make: 'MAKER', model: 'MODEL' },
+    {}, {}, {},
   ];
-  assert.equal(toCsv(rows),
-    'path,path_hex,status,count,method,mechanical_count,make,model,serial,taken\r\n' +
-    '"a, ""b"".jpg",,count,7,rule,,,,,\r\n' +
-    '"line\nbreak.jpg",,no-count,,exif,9,,,,\r\n' +
-    '照片.jpg,,count,12,exif,,Maker,M1,42,2024-01-02T03:04:05+08:00\r\n');
-});
-
-test('a CSV cell a spreadsheet would take for a formula is written after an apostrophe', () => {
-  const row = (path, make, model, serial) => ({
-    path, status: 'count', count: 3, method: 'exif', mechanical_count: 1, make, model, serial, taken: null,
-  });
-  const lines = toCsv([
-    row('=1+2.jpg', '=HYPERLINK("http://x")', 'M=1', '-1000f46'),
-    row('+1.jpg', '+MAKER', '@SUM(A1)', '7-'),
-    row('-1.jpg', 'MAKER', 'MODEL', null),
-    row('@x.jpg', null, null, null),
-    row('\tx.jpg', null, null, null),
-    row('\rx.jpg', null, null, null),
-  ]).split('\r\n');
-  assert.deepEqual(lines.slice(1), [
-    '\'=1+2.jpg,,count,3,exif,1,"\'=HYPERLINK(""http://x"")",M=1,\'-1000f46,',
-    '\'+1.jpg,,count,3,exif,1,\'+MAKER,\'@SUM(A1),7-,',
-    '\'-1.jpg,,count,3,exif,1,MAKER,MODEL,,',
-    '\'@x.jpg,,count,3,exif,1,,,,',
-    '\'\tx.jpg,,count,3,exif,1,,,,',
-    '"\'\rx.jpg",,count,3,exif,1,,,,',
+  const folder = join(scratch, 'formula');
+  writeFiles(folder, names.map((name, i) => [name, cameraFile({ ...facts[i], count: 3 })]));
+  const csv = toCsv(Module, await examineNamed(folder, names));
+  assert.equal(csv, expectedCsv(names, folder));
+  assert.deepEqual(csv.split('\r\n').slice(1), [
+    '\'=1+2.jpg,,count,3,exif,,"\'=HYPERLINK(""http://x"")",M=1,\'-1000f46,',
+    '\'+1.jpg,,count,3,exif,,\'+MAKER,\'@SUM(A1),7-,',
+    '\'-1.jpg,,count,3,exif,,MAKER,MODEL,,',
+    '\'@x.jpg,,count,3,exif,,,,,',
+    '\'\tx.jpg,,count,3,exif,,,,,',
+    '"\'\rx.jpg",,count,3,exif,,,,,',
     '',
   ]);
 });
 
-test('the summary leaves out files that did not open, and reads each fact as given', () => {
-  const row = (status, count, make, serial, taken) => ({ status, count, make, model: 'M1', serial, taken });
-  const lines = summarizeBodies(Module, [
-    row('count', 100, 'Maker', '7', '2024-01-01T00:00:00'),
-    row('count', 300, 'Maker', '7', '2024-01-03T00:00:00'),
-    row('no-count', null, 'Maker', null, null),
-    row('empty', null, 'Maker', '7', null),
-    row('cannot-open', null, 'Maker', '7', null),
-  ]).map((line) => JSON.parse(line));
-  assert.deepEqual(lines, [
+test('the summary leaves out files that did not open or were not read, and reads each fact as given', async () => {
+  // Two photos of one body, days apart; one of the same model that gives no
+  // count and no serial; an empty file; and, for the page alone, a file gone
+  // since it was picked and one that could not be read to its end.
+  const body = { make: 'Maker', model: 'M1', serial: '7' };
+  const paths = writeFiles(join(scratch, 'summary'), [
+    ['first.pef', cameraFile({ ...body, taken: '2024:01:01 00:00:00', count: 100 })],
+    ['later.pef', cameraFile({ ...body, taken: '2024:01:03 00:00:00', count: 300 })],
+    ['no-count.pef', cameraFile({ make: 'Maker', model: 'M1', count: null })],
+    ['empty.pef', new Uint8Array(0)],
+  ]);
+  const gone = async () => { throw new DOMException('gone', 'NotFoundError'); };
+  const counted = readFileSync(paths[0]);
+  clearSummary(Module);
+  const reader = createReader(Module);
+  const rows = await examineAll(reader, paths);
+  rows.push(await reader.examine({ size: 100, arrayBuffer: gone, slice: () => ({ arrayBuffer: gone }) }, 'gone.pef'));
+  const cut = madeUpFile(counted.length, (start, end) => Uint8Array.prototype.slice.call(counted, start, end - 1).buffer);
+  rows.push(await reader.examine(cut, 'cut.pef'));
+  assert.deepEqual(rows.map((row) => row.status), ['count', 'count', 'no-count', 'empty', 'cannot-open', 'error']);
+
+  const lines = summarizeBodies(Module);
+  // The command line leaves out the empty file and one it cannot open.
+  assert.deepEqual(lines, expectedSummary([...paths, join(scratch, 'summary', 'missing.pef')]));
+  assert.deepEqual(lines.map((line) => JSON.parse(line)), [
     { make: 'Maker', model: 'M1', serial: null, files: 1, lowest_count: null, lowest_taken: null,
       highest_count: null, highest_taken: null, releases_per_day: null },
     { make: 'Maker', model: 'M1', serial: '7', files: 2, lowest_count: 100, lowest_taken: '2024-01-01T00:00:00',
       highest_count: 300, highest_taken: '2024-01-03T00:00:00', releases_per_day: 100 },
   ]);
-  assert.deepEqual(summarizeBodies(Module, []), []);
+  clearSummary(Module);
+  assert.deepEqual(summarizeBodies(Module), []);
 });
