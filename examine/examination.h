@@ -23,7 +23,8 @@ struct Examination {
     std::uint32_t count = 0;                  // valid when status == kCount
     std::optional<std::uint32_t> mechanical;  // the mechanical shutter's own count, where the structure keeps one
     // How the count was looked for: kRule or kStructured, never kBest (for a
-    // file that was not read, kBest gives kStructured, the reading it tries first).
+    // file that was not read, kBest gives kStructured, the reading it tries first);
+    // kBodyCounter only in a camera's answer (camera/camera.h).
     CountMethod method = CountMethod::kRule;
     CameraFacts camera;  // from the structure, whatever the method
     int error = 0;  // kCannotOpen: why, as MappedFile::error() gives it (mapped_file.h)
