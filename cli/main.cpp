@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/camera_run.h"
 #include "cli/escape.h"
 #include "cli/options.h"
 #include "cli/ordered_pool.h"
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
         break;
     }
     try {
+        if (options.camera != CameraMode::kNone) return RunCameras(options);
         return Run(options);
     } catch (const std::bad_alloc&) {
         std::fputs("pelquaro: out of memory\n", stderr);

@@ -21,7 +21,11 @@ const char* StatusName(ExamineStatus status) {
 
 namespace {
 
-const char* MethodName(CountMethod method) { return method == CountMethod::kRule ? "rule" : "exif"; }
+const char* MethodName(CountMethod method) {
+    if (method == CountMethod::kRule) return "rule";
+    if (method == CountMethod::kBodyCounter) return "camera";
+    return "exif";
+}
 
 // `path` as UTF-8 text, each byte that is not part of a valid sequence as
 // U+FFFD; false when there was such a byte.

@@ -1,7 +1,8 @@
 // Cameras through the real libgphoto2, with no camera: the counter read
 // from configuration trees built with the library's own widgets, and the
 // photo route through the library's directory driver, which shows a folder
-// as a camera (port "disk:FOLDER").
+// as a camera (port "disk:FOLDER"), in this process and through the command
+// line.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,6 +27,7 @@
 #include "examine/exif.h"
 #include "examine/file_search.h"
 #include "examine/mapped_file.h"
+#include "tests/run_program.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -310,6 +312,92 @@ TEST(CameraSession, CardsWithoutPhotos) {
         EXPECT_EQ(answer.name, "disk:" + dir.path()) << c.name;
         EXPECT_EQ(answer.examination.status, ExamineStatus::kNoCount) << c.name;
         EXPECT_NE(answer.message.find("take one photo and try again"), std::string::npos) << answer.message;
+    }
+}
+
+ProgramRun Pelquaro(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> prefix;
+    if (!environment.empty()) {
+        prefix.push_back("env");
+        prefix.insert(prefix.end(), environment.begin(), environment.end());
+    }
+    return RunProgram(PELQUARO_CLI, arguments, ".", prefix);
+}
+
+// Through the command line: the newest photo's answer is the one the same
+// file gives with --exif, named by where it lies on the camera.
+TEST(CameraCommandLine, AnswersAsThePhotoDoes) {
+    const Card card;
+    const std::string newest = card.Path("DCIM/101TEST/IMG_0003.JPG");
+    for (const char* form : {"--json", "--csv"}) {
+        const ProgramRun file = Pelquaro({"--exif", form, newest});
+        const ProgramRun camera = Pelquaro({"--camera", "--port", card.port(), form});
+        ASSERT_EQ(file.status, 0) << file.err;
+        std::string expected = file.out;
+        expected.replace(expected.find(newest), newest.size(), "disk:" + newest);
+        EXPECT_EQ(camera.out, expected);
+        EXPECT_EQ(camera.err, "");
+        EXPECT_EQ(camera.status, 0);
+    }
+    const ProgramRun human = Pelquaro({"--camera", "--port=" + card.port()});
+    EXPECT_EQ(human.out.rfind("disk:" + newest + "  ", 0), 0u) << human.out;
+    const ProgramRun summary = Pelquaro({"--camera", "--port", card.port(), "--summary", "--json"});
+    EXPECT_EQ(summary.out, Pelquaro({"--summary", "--json", newest}).out);
+}
+
+TEST(CameraCommandLine, ExitStatusAndWhy) {
+    TempDir empty;
+    empty.MakeDir("DCIM/100TEST");
+    TempDir noCount;
+    noCount.MakeDir("DCIM/100TEST");
+    noCount.Write("DCIM/100TEST/IMG_0001.JPG", FileBytes(SamplePath("photo-004.jpg")));
+    // Port drivers for the network only: no USB camera, and no card, is ever found.
+    TempDir drivers;
+    ASSERT_EQ(symlink(PELQUARO_GPHOTO2_PORT_DRIVERS "/ptpip.so", (drivers.path() + "/ptpip.so").c_str()), 0);
+    const std::string noDevices = "IOLIBS=" + drivers.path();
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"an empty card", {"--camera", "--port", "disk:" + empty.path()}, {}, 1, "take one photo and try again"},
+        {"a photo without a count", {"--camera", "--port", "disk:" + noCount.path()}, {}, 1, "records no count"},
+        {"no such folder", {"--camera", "--port", "disk:" + empty.path() + "/none"}, {}, 2, "no such folder"},
+        {"no camera", {"--camera"}, {noDevices}, 2, "no camera found"},
+        {"no camera at the port", {"--camera", "--port", "usb:001,001"}, {noDevices}, 2, "no camera at usb:001,001"},
+        {"none to list", {"--list-cameras"}, {noDevices}, 1, "no camera found"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Pelquaro(c.arguments, c.environment);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("pelquaro: ", 0), 0u) << c.name << ": " << run.err;
+    }
+}
+
+TEST(CameraCommandLine, WrongArguments) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* says;
+    } cases[] = {
+        {{"--camera", "photo.jpg"}, "--camera takes no PATH"},
+        {{"--camera", "-r"}, "walks no folder"},
+        {{"--camera", "--rule"}, "(not --rule)"},
+        {{"--camera", "--raw"}, "(--raw)"},
+        {{"--camera", "--list-cameras"}, "one at a time"},
+        {{"--list-cameras", "--json"}, "one line per camera"},
+        {{"--list-cameras", "--port", "usb:001,005"}, "--port is for --camera"},
+        {{"--port", "usb:001,005", "photo.jpg"}, "--port needs --camera"},
+        {{"--camera", "--port"}, "--port needs a PORT"},
+        {{"--camera", "--port="}, "--port needs a PORT"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Pelquaro(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << c.says;
     }
 }
 
