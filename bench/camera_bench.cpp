@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
         walkRatios.push_back(walk / search);
         flatRatios.push_back(searchFlat / search);
     }
-    const std::size_t searched = static_cast<std::size_t>(folders) + static_cast<std::size_t>((files + folders - 1) / folders);
+    const std::size_t searched =
+        static_cast<std::size_t>(folders) + static_cast<std::size_t>((files + folders - 1) / folders);
     std::printf("card of %d photos in %d DCF folders, through the directory driver, %d rounds:\n", files, folders,
                 rounds);
     std::printf("  newest found: %s/%s (listing everything: greatest name %s)\n", found.folder.c_str(),
@@ -180,7 +181,8 @@ int main(int argc, char** argv) {
     std::printf("  listing every folder / pelquaro's DCF search, time: %.1fx\n", Median(walkRatios));
     std::printf("  names listed: every folder %zu, DCF search %zu (%.1fx fewer)\n", listed, searched,
                 static_cast<double>(listed) / static_cast<double>(searched));
-    std::printf("  the same photos in one folder / in DCF folders, pelquaro's search time: %.1fx\n", Median(flatRatios));
+    std::printf("  the same photos in one folder / in DCF folders, pelquaro's search time: %.1fx\n",
+                Median(flatRatios));
     std::filesystem::remove_all(root);
     return 0;
 }

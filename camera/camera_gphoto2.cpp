@@ -32,8 +32,10 @@ constexpr std::size_t kCameraReadPiece = 1 << 20;
 bool IsFolderPort(const std::string& port) { return port.rfind(kFolderPortPrefix, 0) == 0; }
 std::string FolderOfPort(const std::string& port) { return port.substr(std::strlen(kFolderPortPrefix)); }
 
+// A name in a camera folder: "/DCIM" and "100CANON" give "/DCIM/100CANON",
+// "/" and "DCIM" give "/DCIM".
 std::string JoinFolder(const std::string& folder, const std::string& name) {
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 void KeepLibraryError(GPContext*, const char* text, void* data) {
@@ -48,7 +50,7 @@ ContextOwner NewContext(std::string* errors) {
 
 // The photo's name in the answer: where it lies, as one path.
 std::string PhotoName(const std::string& port, const CardPhoto& photo) {
-    return port + JoinFolder(photo.folder == "/" ? "" : photo.folder, photo.name);
+    return port + JoinFolder(photo.folder, photo.name);
 }
 
 // Letters and digits only, in upper case: "Canon EOS 5D Mark III" and
@@ -57,7 +59,8 @@ std::string PhotoName(const std::string& port, const CardPhoto& photo) {
 std::string ModelKey(const char* model) {
     std::string key;
     for (const char* c = model; *c != 0; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) key.push_back(static_cast<char>(std::toupper(*c)));
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
     return key;
 }
 
@@ -75,8 +78,9 @@ std::string CounterClause(const std::string& port, CounterAbsence absence) {
     case CounterAbsence::kNotOffered: return ", and the body reports no shutter counter over USB";
     case CounterAbsence::kUnreadable: return ", and the counter the body reports is not a number pelquaro can take";
     case CounterAbsence::kNotTrusted:
-        return ", and the total shot count the body reports is not used (libgphoto2 gives only half of its bits, "
-               "and which half holds the count differs between bodies)";
+        return ", and the counter the body reports is not used (only Canon EOS bodies' is known to be their count; "
+               "Fujifilm's total shot count comes through libgphoto2 as half of its bits, and which half holds the "
+               "count differs between bodies)";
     }
     return {};
 }
@@ -250,7 +254,7 @@ CameraSession::Search CameraSession::FindNewestPhoto(CardPhoto* photo) {
 }
 
 std::string CameraSession::LocalPath(const CardPhoto& photo) const {
-    return JoinFolder(FolderOfPort(port_) + (photo.folder == "/" ? "" : photo.folder), photo.name);
+    return FolderOfPort(port_) + JoinFolder(photo.folder, photo.name);
 }
 
 std::optional<std::uint64_t> CameraSession::PhotoSize(const CardPhoto& photo) {

@@ -78,7 +78,8 @@ ParseOutcome CheckCameraArguments(CameraMode camera, const char* option, const s
     if (!options->paths.empty()) return wrong(std::string(option) + " takes no PATH");
     if (options->recursive) return wrong(std::string(option) + " walks no folder (-r)");
     if (method == CountMethod::kRule) return wrong(std::string(option) + " reads a photo's structure (not --rule)");
-    if (options->format == OutputFormat::kRaw) return wrong(std::string(option) + " has no form in the dialog's report (--raw)");
+    if (options->format == OutputFormat::kRaw)
+        return wrong(std::string(option) + " has no form in the dialog's report (--raw)");
     if (camera == CameraMode::kList && (options->summary || options->format != OutputFormat::kHuman))
         return wrong("--list-cameras writes one line per camera (no --json, --csv or --summary)");
     if (camera == CameraMode::kList && port) return wrong("--list-cameras lists every camera (--port is for --camera)");

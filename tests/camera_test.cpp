@@ -196,7 +196,8 @@ TEST(UsbDevice, NoPermission) {
     close(answer[1]);
     std::string message;
     char buffer[512];
-    for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(got));
     close(answer[0]);
     int status = 0;
     waitpid(child, &status, 0);
