@@ -5,6 +5,7 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -166,12 +167,15 @@ TEST(UsbDevice, WhoHoldsIt) {
     waitpid(child, nullptr, 0);
     close(ready[0]);
     close(ready[1]);
+    // The child has this program's name.
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
     ASSERT_EQ(holders.size(), 1u);
     EXPECT_EQ(holders[0].pid, child);
-    EXPECT_EQ(holders[0].name, "camera_tests");
+    EXPECT_EQ(holders[0].name, name);
     EXPECT_TRUE(none.empty());
     const std::string message = HeldMessage("usb:001,005", "/dev/bus/usb/001/005", holders);
-    EXPECT_NE(message.find("camera_tests (pid " + std::to_string(child) + ")"), std::string::npos) << message;
+    EXPECT_NE(message.find(name + " (pid " + std::to_string(child) + ")"), std::string::npos) << message;
     EXPECT_NE(message.find("gio mount -s gphoto2"), std::string::npos) << message;
 }
 
@@ -205,7 +209,12 @@ TEST(UsbDevice, NoPermission) {
     EXPECT_NE(message.find("usb:001,005"), std::string::npos) << message;
     EXPECT_NE(message.find(node), std::string::npos) << message;
     EXPECT_NE(message.find("mode 060"), std::string::npos) << message;
-    EXPECT_NE(message.find("plugdev"), std::string::npos) << message;
+    struct stat file;
+    ASSERT_EQ(stat(node.c_str(), &file), 0);
+    const group* owners = getgrgid(file.st_gid);
+    ASSERT_NE(owners, nullptr);
+    EXPECT_NE(message.find(std::string("group ") + owners->gr_name), std::string::npos) << message;
+    EXPECT_NE(message.find("sudo adduser $USER"), std::string::npos) << message;
     EXPECT_EQ(NoPermissionMessage("usb:001,005", dir.path() + "/missing"), "");
 }
 
