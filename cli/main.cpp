@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/camera_run.h"
 #include "cli/directory.h"
 #include "cli/examine_entry.h"
 #include "cli/options.h"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
         break;
     }
     try {
+        if (options.camera != CameraMode::kNone) return RunCameras(options);
         WriteBytesUnchanged(stdout);
         static char buffer[1 << 16];
         std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

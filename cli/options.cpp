@@ -6,8 +6,11 @@
 
 const char kUsage[] =
     "Usage: pelquaro [OPTIONS] PATH...\n"
+    "       pelquaro --camera [--port PORT] [--json | --csv] [--summary]\n"
+    "       pelquaro --list-cameras\n"
     "Reports the shutter count a camera recorded in each image file, with the\n"
-    "camera (make, model, serial number) and the date the photo was taken.\n"
+    "camera (make, model, serial number) and the date the photo was taken; or\n"
+    "that of each camera connected over USB.\n"
     "\n"
     "The count is read from the file's structure (Exif and the maker note);\n"
     "only a file in no container the reader knows is searched by the byte rule.\n"
@@ -29,6 +32,13 @@ const char kUsage[] =
     "                   big-endian entry 0xA7 below 65536 anywhere in the bytes\n"
     "      --raw        write the dialog's report bytes (code page 936, CR LF);\n"
     "                   by the byte rule unless --exif is given\n"
+    "      --camera     the count of each camera connected over USB: the counter\n"
+    "                   the body reports (method \"camera\"), else the count in\n"
+    "                   the newest photo on its card, read as --exif reads a file;\n"
+    "                   the photo is named in the path column (PORT/FOLDER/NAME)\n"
+    "      --port PORT  with --camera, only the camera at PORT (as --list-cameras\n"
+    "                   shows it), or disk:FOLDER for a card's folder\n"
+    "      --list-cameras  the cameras connected: port and model\n"
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n"
     "\n"
@@ -36,6 +46,7 @@ const char kUsage[] =
     "  pelquaro DSC_0001.NEF             count, camera and date of one photo\n"
     "  pelquaro -r --summary /media/card how much each body on the card was used\n"
     "  pelquaro -r --csv Photos > counts.csv\n"
+    "  pelquaro --camera                 the count of the camera plugged in\n"
     "\n"
     "Names are shown one per line: a backslash as \\\\, line feed, carriage return\n"
     "and tab as \\n, \\r, \\t, other control characters, invisible format\n"
@@ -47,13 +58,46 @@ const char kUsage[] =
     "Exit status: 0 every file gave a count, 1 some file opened but gave none\n"
     "(or there was no file to examine), 2 some file could not be opened, the\n"
     "arguments were wrong, or the run could not go on (output not written, no\n"
-    "memory or file descriptor left); 128 + N when signal N ended the run.\n";
+    "memory or file descriptor left); 128 + N when signal N ended the run.\n"
+    "With --camera the same for each camera: 0 every camera gave a count, 1\n"
+    "some gave none, 2 some could not be asked or read, or none was found;\n"
+    "--list-cameras gives 1 when it finds none.\n";
 
 const char kVersionText[] = "pelquaro " PELQUARO_VERSION_TEXT "\n";
+
+namespace {
+
+// --camera and --list-cameras read cameras, not paths, and read a photo's
+// structure only (as --exif).
+ParseOutcome CheckCameraArguments(CameraMode camera, const char* option, const std::optional<std::string>& port,
+                                  std::optional<CountMethod> method, Options* options, std::string* error) {
+    const auto wrong = [&](const std::string& why) {
+        *error = why;
+        return ParseOutcome::kError;
+    };
+    if (!options->paths.empty()) return wrong(std::string(option) + " takes no PATH");
+    if (options->recursive) return wrong(std::string(option) + " walks no folder (-r)");
+    if (method == CountMethod::kRule) return wrong(std::string(option) + " reads a photo's structure (not --rule)");
+    if (options->format == OutputFormat::kRaw)
+        return wrong(std::string(option) + " has no form in the dialog's report (--raw)");
+    if (camera == CameraMode::kList && (options->summary || options->format != OutputFormat::kHuman))
+        return wrong("--list-cameras writes one line per camera (no --json, --csv or --summary)");
+    if (camera == CameraMode::kList && port) return wrong("--list-cameras lists every camera (--port is for --camera)");
+    if (port && port->empty()) return wrong("--port needs a PORT");
+    options->camera = camera;
+    options->port = port.value_or("");
+    options->method = CountMethod::kStructured;
+    return ParseOutcome::kRun;
+}
+
+}  // namespace
 
 ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options, std::string* error) {
     *options = Options();
     std::optional<CountMethod> method;
+    std::optional<CameraMode> camera;
+    const char* cameraOption = nullptr;
+    std::optional<std::string> port;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -75,6 +119,23 @@ ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options,
             options->format = OutputFormat::kCsv;
         } else if (std::strcmp(argument, "--summary") == 0) {
             options->summary = true;
+        } else if (std::strcmp(argument, "--camera") == 0 || std::strcmp(argument, "--list-cameras") == 0) {
+            const CameraMode asked = std::strcmp(argument, "--camera") == 0 ? CameraMode::kAsk : CameraMode::kList;
+            if (camera && *camera != asked) {
+                *error = "--camera and --list-cameras go one at a time";
+                return ParseOutcome::kError;
+            }
+            camera = asked;
+            cameraOption = argument;
+        } else if (std::strcmp(argument, "--port") == 0 || std::strncmp(argument, "--port=", 7) == 0) {
+            if (argument[6] == '=') {
+                port = argument + 7;
+            } else if (i + 1 < argc) {
+                port = argv[++i];
+            } else {
+                *error = "--port needs a PORT";
+                return ParseOutcome::kError;
+            }
         } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
             return ParseOutcome::kHelp;
         } else if (std::strcmp(argument, "--version") == 0) {
@@ -83,6 +144,11 @@ ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options,
             *error = std::string("unknown option '") + argument + "'";
             return ParseOutcome::kError;
         }
+    }
+    if (camera) return CheckCameraArguments(*camera, cameraOption, port, method, options, error);
+    if (port) {
+        *error = "--port needs --camera";
+        return ParseOutcome::kError;
     }
     if (options->paths.empty()) {
         *error = "no path given";

@@ -9,6 +9,9 @@
 
 enum class OutputFormat { kHuman, kRaw, kJson, kCsv };
 
+// What is asked of cameras connected over USB (camera/camera.h), if anything.
+enum class CameraMode { kNone, kAsk, kList };
+
 struct Options {
     OutputFormat format = OutputFormat::kHuman;
     bool recursive = false;
@@ -17,6 +20,8 @@ struct Options {
     // the dialog's answer.
     CountMethod method = CountMethod::kBest;
     std::vector<std::string> paths;
+    CameraMode camera = CameraMode::kNone;  // --camera, --list-cameras: no paths
+    std::string port;                       // --port: the one camera to ask
 };
 
 enum class ParseOutcome { kRun, kHelp, kVersion, kError };

@@ -3,9 +3,10 @@
 #pragma once
 
 enum class CountMethod {
-    kRule,        // the byte rule: the first big-endian count entry anywhere in the bytes (examine.h)
-    kStructured,  // the file's Exif structure, down to the maker note's entry (structure.h)
-    kBest,        // the structure when the file is in a container it knows, else the byte rule
+    kRule,         // the byte rule: the first big-endian count entry anywhere in the bytes (examine.h)
+    kStructured,   // the file's Exif structure, down to the maker note's entry (structure.h)
+    kBest,         // the structure when the file is in a container it knows, else the byte rule
+    kBodyCounter,  // no file: the counter a camera body reports over USB (camera/camera.h)
 };
 
 // The reading that answers a file looked at by `method`, kRule or
@@ -23,5 +24,7 @@ constexpr CountMethod FirstReading(CountMethod method) {
     return method == CountMethod::kBest ? CountMethod::kStructured : method;
 }
 
-// How the outputs name a reading: "rule" or "exif".
-constexpr const char* ReadingName(CountMethod reading) { return reading == CountMethod::kRule ? "rule" : "exif"; }
+// How the outputs name a reading: "rule", "exif", or "camera" for a body's own counter.
+constexpr const char* ReadingName(CountMethod reading) {
+    return reading == CountMethod::kRule ? "rule" : reading == CountMethod::kBodyCounter ? "camera" : "exif";
+}

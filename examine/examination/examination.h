@@ -22,7 +22,8 @@ struct Examination {
     std::uint32_t count = 0;                  // valid when status == kCount
     std::optional<std::uint32_t> mechanical;  // the mechanical shutter's own count, where the structure keeps one
     // The reading that gave the answer, kRule or kStructured (for a file
-    // that was not read, the one tried first: FirstReading).
+    // that was not read, the one tried first: FirstReading); kBodyCounter
+    // only in a camera's answer (camera/camera.h).
     CountMethod method = CountMethod::kRule;
     CameraFacts camera;  // from the structure, whatever the method, when asked for
     int error = 0;       // kCannotOpen: why, as MappedFile::error() gives it (mapped_file.h)

@@ -15,6 +15,7 @@ StructureReader::Ask StructureReader::Next() {
             StructuredReading givenUp;
             givenUp.knownContainer = knownContainer_;
             Finish(givenUp);
+            givenUp_ = true;
             return Ask::kNothing;
         }
     }

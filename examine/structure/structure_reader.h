@@ -65,6 +65,9 @@ public:
     // not be had (a structure given up at a bound keeps its container and
     // holds no count).
     const std::optional<StructuredReading>& result() const { return result_; }
+    // Whether the reading ended at a bound (passes, bytes held) rather than
+    // with an answer: its result then holds no count.
+    bool givenUp() const { return givenUp_; }
     // The bytes brought in, or viewed (a view counts as all of its length).
     std::uint64_t bytesBroughtIn() const { return bytesBroughtIn_; }
 
@@ -80,6 +83,7 @@ private:
     bool allOfIt_ = false;   // no view could be had: the whole file is brought in
     bool done_ = false;
     bool knownContainer_ = false;
+    bool givenUp_ = false;
     std::optional<StructuredReading> result_;
     std::uint64_t bytesBroughtIn_ = 0;
 };

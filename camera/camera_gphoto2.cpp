@@ -1,0 +1,504 @@
+// Cameras through libgphoto2 (LGPL, linked dynamically).
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "camera/camera.h"
+#include "camera/camera_session.h"
+#include "camera/photo_reading.h"
+#include "camera/usb_device.h"
+#include "base/handles_posix.h"
+
+namespace {
+
+std::uint64_t g_photoBytesRead = 0;
+
+// libgphoto2's name for its driver that shows a folder as a camera.
+constexpr char kFolderDriver[] = "Directory Browse";
+constexpr char kFolderPortPrefix[] = "disk:";
+
+// Over USB a read is one request to the camera: a bounded piece keeps each
+// within the library's time limit.
+constexpr std::size_t kCameraReadPiece = 1 << 20;
+
+bool IsFolderPort(const std::string& port) { return port.rfind(kFolderPortPrefix, 0) == 0; }
+std::string FolderOfPort(const std::string& port) { return port.substr(std::strlen(kFolderPortPrefix)); }
+
+// A name in a camera folder: "/DCIM" and "100CANON" give "/DCIM/100CANON",
+// "/" and "DCIM" give "/DCIM".
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+void KeepLibraryError(GPContext*, const char* text, void* data) {
+    if (text != nullptr) *static_cast<std::string*>(data) = text;
+}
+
+ContextOwner NewContext(std::string* errors) {
+    ContextOwner context(gp_context_new());
+    if (context) gp_context_set_error_func(context.get(), KeepLibraryError, errors);
+    return context;
+}
+
+// The photo's name in the answer: where it lies, as one path.
+std::string PhotoName(const std::string& port, const CardPhoto& photo) {
+    return port + JoinFolder(photo.folder, photo.name);
+}
+
+// Letters and digits only, in upper case: "Canon EOS 5D Mark III" and
+// "CANON EOS 5D MARK III" are the same model, and Nikon's "D850" is within
+// its files' "NIKON D850".
+std::string ModelKey(const char* model) {
+    std::string key;
+    for (const char* c = model; *c != 0; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
+    return key;
+}
+
+bool SameModel(const char* body, const char* photo) {
+    const std::string a = ModelKey(body), b = ModelKey(photo);
+    return a.empty() || b.empty() || a.find(b) != std::string::npos || b.find(a) != std::string::npos;
+}
+
+// What the body's report adds to an answer without a count: nothing for a
+// folder shown as a camera (it has no body), else why its counter is not used.
+std::string CounterClause(const std::string& port, CounterAbsence absence) {
+    if (IsFolderPort(port)) return {};
+    switch (absence) {
+    case CounterAbsence::kNone: return {};
+    case CounterAbsence::kNotOffered: return ", and the body reports no shutter counter over USB";
+    case CounterAbsence::kUnreadable: return ", and the counter the body reports is not a number pelquaro can take";
+    case CounterAbsence::kNotTrusted:
+        return ", and the counter the body reports is not used (only Canon EOS bodies' is known to be their count; "
+               "Fujifilm's total shot count comes through libgphoto2 as half of its bits, and which half holds the "
+               "count differs between bodies)";
+    }
+    return {};
+}
+
+Examination CannotAsk() {
+    Examination examination;
+    examination.status = ExamineStatus::kCannotOpen;
+    examination.method = CountMethod::kBodyCounter;  // what is tried first
+    return examination;
+}
+
+}  // namespace
+
+bool CamerasAvailable() { return true; }
+
+std::uint64_t CameraPhotoBytesRead() { return g_photoBytesRead; }
+
+CameraSession::CameraSession(const std::string& model, const std::string& port) : port_(port) {
+    context_ = NewContext(&libraryError_);
+    if (!context_) {
+        failure_ = "out of memory";
+        return;
+    }
+    if (IsFolderPort(port)) {
+        struct stat folder;
+        if (stat(FolderOfPort(port).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+            failure_ = "no camera at " + port + ": no such folder";
+            return;
+        }
+    }
+    const std::string node = UsbDeviceNode(port);
+    if (std::string refused = NoPermissionMessage(port, node); !refused.empty()) {
+        failure_ = std::move(refused);
+        return;
+    }
+    CameraAbilitiesList* abilitiesList = nullptr;
+    GPPortInfoList* portList = nullptr;
+    Camera* camera = nullptr;
+    gp_abilities_list_new(&abilitiesList);
+    const AbilitiesListOwner abilitiesOwner(abilitiesList);
+    gp_port_info_list_new(&portList);
+    const PortInfoListOwner portsOwner(portList);
+    gp_camera_new(&camera);
+    CameraOwner cameraOwner(camera);
+    if (!abilitiesOwner || !portsOwner || !cameraOwner) {
+        failure_ = "out of memory";
+        return;
+    }
+    int code = gp_abilities_list_load(abilitiesList, context_.get());
+    const int modelIndex = code < GP_OK ? code : gp_abilities_list_lookup_model(abilitiesList, model.c_str());
+    CameraAbilities abilities;
+    if (modelIndex < GP_OK || (code = gp_abilities_list_get_abilities(abilitiesList, modelIndex, &abilities)) < GP_OK) {
+        failure_ = "libgphoto2 has no driver for the camera \"" + model + "\" at " + port;
+        return;
+    }
+    code = gp_port_info_list_load(portList);
+    const int portIndex = code < GP_OK ? code : gp_port_info_list_lookup_path(portList, port.c_str());
+    GPPortInfo portInfo;
+    if (portIndex < GP_OK || gp_port_info_list_get_info(portList, portIndex, &portInfo) < GP_OK) {
+        failure_ = "no camera at " + port;
+        return;
+    }
+    gp_camera_set_abilities(camera, abilities);
+    gp_camera_set_port_info(camera, portInfo);
+    code = gp_camera_init(camera, context_.get());
+    if (code == GP_ERROR_IO_USB_CLAIM) {
+        failure_ = HeldMessage(port, node, ProgramsHolding(node));
+        return;
+    }
+    if (code < GP_OK) {
+        Fail("talk to", code);
+        return;
+    }
+    camera_ = std::move(cameraOwner);
+}
+
+void CameraSession::Fail(const std::string& doing, int code) {
+    const std::string node = UsbDeviceNode(port_);
+    const bool gone = IsFolderPort(port_) ? !PathExists(FolderOfPort(port_)) : !node.empty() && !PathExists(node);
+    if (gone) {
+        failure_ = "the camera at " + port_ +
+                   " went away (unplugged or switched off?): connect it again, switch it on and try again";
+        return;
+    }
+    if (std::string refused = NoPermissionMessage(port_, node); !refused.empty()) {
+        failure_ = std::move(refused);
+        return;
+    }
+    failure_ = "cannot " + doing + " the camera at " + port_ + ": " + gp_result_as_string(code);
+    if (!libraryError_.empty()) failure_ += " (" + libraryError_ + ")";
+}
+
+BodyReport CameraSession::Body() {
+    CameraWidget* tree = nullptr;
+    if (gp_camera_get_config(camera_.get(), &tree, context_.get()) < GP_OK) return ReadBodyReport(nullptr);
+    const WidgetOwner owner(tree);
+    return ReadBodyReport(tree);
+}
+
+bool CameraSession::ListFolder(const std::string& folder, bool folders, std::vector<std::string>* names) {
+    ListOwner list = NewList();
+    if (!list) {
+        failure_ = "out of memory";
+        return false;
+    }
+    const int code = folders ? gp_camera_folder_list_folders(camera_.get(), folder.c_str(), list.get(), context_.get())
+                             : gp_camera_folder_list_files(camera_.get(), folder.c_str(), list.get(), context_.get());
+    if (code < GP_OK) {
+        Fail("list the folder " + folder + " on", code);
+        return false;
+    }
+    const int count = gp_list_count(list.get());
+    for (int i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        if (gp_list_get_name(list.get(), i, &name) == GP_OK && name != nullptr) names->emplace_back(name);
+    }
+    return true;
+}
+
+// The newest photo under the DCIM folder of the card whose folders start at
+// `base`: the folders newest first, until one holds a photo.
+std::optional<CardPhoto> CameraSession::NewestOnCard(const std::string& base, bool* failed) {
+    std::vector<std::string> top;
+    if (!ListFolder(base, true, &top)) {
+        *failed = true;
+        return std::nullopt;
+    }
+    const auto dcim = std::find_if(top.begin(), top.end(),
+                                   [](const std::string& name) { return strcasecmp(name.c_str(), "DCIM") == 0; });
+    if (dcim == top.end()) return std::nullopt;
+    const std::string dcimFolder = JoinFolder(base, *dcim);
+    std::vector<std::string> folders;
+    if (!ListFolder(dcimFolder, true, &folders)) {
+        *failed = true;
+        return std::nullopt;
+    }
+    for (const std::string& folder : FoldersNewestFirst(folders)) {
+        std::vector<std::string> files;
+        const std::string path = JoinFolder(dcimFolder, folder);
+        if (!ListFolder(path, false, &files)) {
+            *failed = true;
+            return std::nullopt;
+        }
+        if (const std::optional<std::string> newest = NewestPhotoName(files)) return CardPhoto{path, *newest};
+    }
+    return std::nullopt;
+}
+
+CameraSession::Search CameraSession::FindNewestPhoto(CardPhoto* photo) {
+    // Each card (storage) has its own base folder; a driver that does not
+    // say has one card at "/".
+    std::vector<std::string> bases;
+    CameraStorageInformation* storages = nullptr;
+    int count = 0;
+    if (gp_camera_get_storageinfo(camera_.get(), &storages, &count, context_.get()) >= GP_OK) {
+        for (int i = 0; i < count; ++i)
+            if ((storages[i].fields & GP_STORAGEINFO_BASE) != 0) bases.emplace_back(storages[i].basedir);
+        std::free(storages);
+    }
+    if (bases.empty()) bases.emplace_back("/");
+    std::optional<CardPhoto> newest;
+    for (const std::string& base : bases) {
+        bool failed = false;
+        const std::optional<CardPhoto> found = NewestOnCard(base, &failed);
+        if (failed) return Search::kFailed;
+        if (found && (!newest || NewerThan(*found, *newest))) newest = found;
+    }
+    if (!newest) return Search::kNoPhoto;
+    *photo = *newest;
+    return Search::kFound;
+}
+
+std::string CameraSession::LocalPath(const CardPhoto& photo) const {
+    return FolderOfPort(port_) + JoinFolder(photo.folder, photo.name);
+}
+
+std::optional<std::uint64_t> CameraSession::PhotoSize(const CardPhoto& photo) {
+    if (IsFolderPort(port_)) {
+        struct stat status;
+        if (stat(LocalPath(photo).c_str(), &status) != 0) {
+            Fail("read", GP_ERROR_FILE_NOT_FOUND);
+            return std::nullopt;
+        }
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+    CameraFileInfo info;
+    const int code = gp_camera_file_get_info(camera_.get(), photo.folder.c_str(), photo.name.c_str(), &info,
+                                             context_.get());
+    if (code < GP_OK) {
+        Fail("read", code);
+        return std::nullopt;
+    }
+    if ((info.file.fields & GP_FILE_INFO_SIZE) == 0) {
+        failure_ = "the camera at " + port_ + " does not say how long " + photo.name + " is";
+        return std::nullopt;
+    }
+    return info.file.size;
+}
+
+bool CameraSession::ReadPhoto(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length) {
+    bool read = false;
+    if (route_ == Route::kUnknown || route_ == Route::kCameraReads) {
+        read = ReadByCamera(photo, offset, into, length);
+    } else if (route_ == Route::kFolderFile) {
+        read = ReadFromFolder(photo, offset, into, length);
+    } else {
+        read = ReadFromWhole(photo, offset, into, length);
+    }
+    if (afterEachRead) afterEachRead();
+    return read;
+}
+
+bool CameraSession::ReadByCamera(const CardPhoto& photo, std::uint64_t offset, unsigned char* into,
+                                 std::size_t length) {
+    while (length > 0) {
+        std::uint64_t got = std::min(length, kCameraReadPiece);
+        const int code = gp_camera_file_read(camera_.get(), photo.folder.c_str(), photo.name.c_str(),
+                                             GP_FILE_TYPE_NORMAL, offset, reinterpret_cast<char*>(into), &got,
+                                             context_.get());
+        if (code == GP_ERROR_NOT_SUPPORTED && route_ == Route::kUnknown) {
+            // The driver reads whole files only.
+            route_ = IsFolderPort(port_) ? Route::kFolderFile : Route::kWholeFile;
+            return route_ == Route::kFolderFile ? ReadFromFolder(photo, offset, into, length)
+                                                : ReadFromWhole(photo, offset, into, length);
+        }
+        if (code < GP_OK || got == 0 || got > length) {
+            Fail("read " + photo.name + " from", code < GP_OK ? code : GP_ERROR_CORRUPTED_DATA);
+            return false;
+        }
+        route_ = Route::kCameraReads;
+        g_photoBytesRead += got;
+        into += got;
+        offset += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool CameraSession::ReadFromFolder(const CardPhoto& photo, std::uint64_t offset, unsigned char* into,
+                                   std::size_t length) {
+    // Opened for each read, as a camera is asked for each piece: a folder
+    // that goes away meanwhile is seen as a camera that went away.
+    const FileDescriptor file(open(LocalPath(photo).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file) {
+        Fail("read " + photo.name + " from", GP_ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    while (length > 0) {
+        const ssize_t got = pread(file.get(), into, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            Fail("read " + photo.name + " from", GP_ERROR_IO_READ);
+            return false;
+        }
+        g_photoBytesRead += static_cast<std::uint64_t>(got);
+        into += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool CameraSession::ReadFromWhole(const CardPhoto& photo, std::uint64_t offset, unsigned char* into,
+                                  std::size_t length) {
+    if (!whole_) {
+        const std::optional<std::uint64_t> size = PhotoSize(photo);
+        if (!size) return false;
+        if (*size > kMaxPhotoBytesHeld) {
+            failure_ = "the camera at " + port_ + " sends only whole files, and " + photo.name +
+                       " is larger than pelquaro brings in from a camera";
+            return false;
+        }
+        CameraFile* file = nullptr;
+        gp_file_new(&file);
+        CameraFileOwner owner(file);
+        const int code = owner ? gp_camera_file_get(camera_.get(), photo.folder.c_str(), photo.name.c_str(),
+                                                    GP_FILE_TYPE_NORMAL, file, context_.get())
+                               : GP_ERROR_NO_MEMORY;
+        if (code < GP_OK) {
+            Fail("read " + photo.name + " from", code);
+            return false;
+        }
+        whole_ = std::move(owner);
+        const char* data = nullptr;
+        unsigned long broughtIn = 0;
+        gp_file_get_data_and_size(whole_.get(), &data, &broughtIn);
+        g_photoBytesRead += broughtIn;
+    }
+    const char* data = nullptr;
+    unsigned long size = 0;
+    if (gp_file_get_data_and_size(whole_.get(), &data, &size) < GP_OK || offset > size || length > size - offset) {
+        failure_ = "the camera at " + port_ + " sent " + photo.name + " shorter than it said";
+        return false;
+    }
+    std::memcpy(into, data + offset, length);
+    return true;
+}
+
+CameraAnswer AnswerOf(CameraSession& session) {
+    CameraAnswer answer;
+    answer.name = session.port();
+    if (!session.opened()) {
+        answer.examination = CannotAsk();
+        answer.message = session.failure();
+        return answer;
+    }
+    const BodyReport body = session.Body();
+    if (body.counter) {
+        answer.examination.status = ExamineStatus::kCount;
+        answer.examination.count = *body.counter;
+        answer.examination.method = CountMethod::kBodyCounter;
+        answer.examination.camera = body.camera;
+        return answer;
+    }
+    // No counter: the newest photo on the card, read as --exif reads a file.
+    Examination nothing;
+    nothing.status = ExamineStatus::kNoCount;
+    nothing.method = CountMethod::kStructured;
+    nothing.camera = body.camera;
+    CardPhoto photo;
+    switch (session.FindNewestPhoto(&photo)) {
+    case CameraSession::Search::kFailed:
+        answer.examination = CannotAsk();
+        answer.message = session.failure();
+        return answer;
+    case CameraSession::Search::kNoPhoto:
+        answer.examination = nothing;
+        answer.message = session.port() + ": no photo on the card (in a DCIM folder)" +
+                         CounterClause(session.port(), body.absence) + ": take one photo and try again";
+        return answer;
+    case CameraSession::Search::kFound:
+        break;
+    }
+    answer.name = PhotoName(session.port(), photo);
+    const std::optional<std::uint64_t> size = session.PhotoSize(photo);
+    const PhotoReading reading =
+        size ? ReadPhotoStructure(*size,
+                                  [&](std::uint64_t offset, unsigned char* into, std::size_t length) {
+                                      return session.ReadPhoto(photo, offset, into, length);
+                                  })
+             : PhotoReading();
+    switch (reading.outcome) {
+    case PhotoReading::Outcome::kReadFailed:
+        answer.examination = CannotAsk();
+        answer.examination.method = CountMethod::kStructured;
+        answer.message = session.failure();
+        return answer;
+    case PhotoReading::Outcome::kTooFar:
+        answer.examination = nothing;
+        answer.message = session.port() + ": the structure of the newest photo, " + photo.name +
+                         ", leads further into the file than pelquaro reads from a camera" +
+                         CounterClause(session.port(), body.absence) +
+                         ": copy the photo to the computer and run pelquaro on it";
+        return answer;
+    case PhotoReading::Outcome::kRead:
+        break;
+    }
+    answer.examination = ExaminationOf(reading.reading);
+    if (answer.examination.status != ExamineStatus::kCount) {
+        answer.message = session.port() + ": the newest photo, " + photo.name + ", records no count pelquaro can read" +
+                         CounterClause(session.port(), body.absence) +
+                         (IsFolderPort(session.port()) ? "" : ": this body records none that pelquaro can read");
+    } else if (!SameModel(body.camera.model, answer.examination.camera.model)) {
+        answer.message = "note: " + session.port() + " is a " + body.camera.model +
+                         ", but the newest photo on its card was taken by a " + answer.examination.camera.model +
+                         ": the count is that body's";
+    }
+    return answer;
+}
+
+CameraListing ListCameras() {
+    CameraListing listing;
+    std::string errors;
+    const ContextOwner context = NewContext(&errors);
+    ListOwner list = NewList();
+    if (!context || !list) {
+        listing.failure = "out of memory";
+        return listing;
+    }
+    const int code = gp_camera_autodetect(list.get(), context.get());
+    if (code < GP_OK) {
+        listing.failure = std::string("cannot look for cameras: ") + gp_result_as_string(code);
+        return listing;
+    }
+    const int count = gp_list_count(list.get());
+    for (int i = 0; i < count; ++i) {
+        const char* model = nullptr;
+        const char* port = nullptr;
+        if (gp_list_get_name(list.get(), i, &model) == GP_OK && gp_list_get_value(list.get(), i, &port) == GP_OK &&
+            model != nullptr && port != nullptr)
+            listing.cameras.push_back({model, port});
+    }
+    return listing;
+}
+
+CameraRequest AskCameras(const std::string& port) {
+    CameraRequest request;
+    std::vector<ConnectedCamera> cameras;
+    if (IsFolderPort(port)) {
+        cameras.push_back({kFolderDriver, port});
+    } else {
+        CameraListing listing = ListCameras();
+        if (!listing.failure.empty()) {
+            request.failure = listing.failure;
+            return request;
+        }
+        for (ConnectedCamera& camera : listing.cameras)
+            if (port.empty() || camera.port == port) cameras.push_back(std::move(camera));
+        if (cameras.empty()) {
+            request.failure = port.empty() ? kNoCameraFound
+                                           : "no camera at " + port + " (pelquaro --list-cameras lists the cameras "
+                                                                      "connected)";
+            return request;
+        }
+    }
+    for (const ConnectedCamera& camera : cameras) {
+        CameraSession session(camera.model, camera.port);
+        request.answers.push_back(AnswerOf(session));
+    }
+    return request;
+}
