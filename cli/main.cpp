@@ -53,16 +53,21 @@ struct FileResult {
 
 // What is done to each file. Runs on the worker threads: it may read
 // `options` but must touch nothing else that is shared. The camera is read
-// for every form that shows it; the dialog's lines are written for --raw.
+// for every form that shows it; the dialog's lines are written for --raw,
+// which opens as the dialog does (its path limit, its code page); every
+// other form opens what the system opens.
 FileResult ExamineOneFile(const FileItem& file, const Options& options) {
     FileResult result;
     try {
         const bool raw = options.format == OutputFormat::kRaw;
-        result.examination = ExamineEntry(file.directory.get(), file.name, file.path, options.method,
+        result.examination = ExamineEntry(file.directory.get(), file.name, file.path,
+                                          raw ? PathPolicy::kDialog : PathPolicy::kSystem, options.method,
                                           raw ? Facts::kCountOnly : Facts::kWithCamera);
         if (raw) {
+            // A name the dialog has no form for could not be opened: its
+            // line names no path.
             std::ostringstream report;
-            WriteReport(report, file.path.c_str(), result.examination);
+            WriteReport(report, DialogPathOf(file.path).value_or(std::string()).c_str(), result.examination);
             result.report = report.str();
         }
     } catch (const std::bad_alloc&) {
