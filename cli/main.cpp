@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/command_line.h"
 #include "cli/directory.h"
 #include "cli/examine_entry.h"
 #include "cli/options.h"
@@ -179,7 +180,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunCommandLine(int argc, const char* const* argv) {
     Options options;
     std::string error;
     switch (ParseArguments(argc, argv, &options, &error)) {
