@@ -133,8 +133,7 @@ public:
             policy_.Stop("no file descriptor left (" + error.message() + ") at " + EscapedForDisplay(directory) +
                          "; the run stops here");
         progress_.Erase();
-        std::fprintf(stderr, "pelquaro: cannot read directory %s: %s\n", EscapedForDisplay(directory).c_str(),
-                     error.message().c_str());
+        WriteText(stderr, "pelquaro: cannot read directory " + EscapedForDisplay(directory) + ": " + error.message() + "\n");
         Examination cannotOpen;
         cannotOpen.method = FirstReading(options_.method);
         std::ostringstream report;
@@ -191,7 +190,7 @@ int RunCommandLine(int argc, const char* const* argv) {
         std::fputs(kVersionText, stdout);
         return 0;
     case ParseOutcome::kError:
-        std::fprintf(stderr, "pelquaro: %s\n%s", EscapedForDisplay(error).c_str(), kUsage);
+        WriteText(stderr, "pelquaro: " + EscapedForDisplay(error) + "\n" + kUsage);
         return kFailed;
     case ParseOutcome::kRun:
         break;

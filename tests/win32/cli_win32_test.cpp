@@ -245,6 +245,92 @@ TEST_F(Win32CliNames, RawKeepsTheDialogsCodePage) {
     EXPECT_EQ(named.exitCode, 2u);
 }
 
+// A console of this program's own for the life of the object, cleared;
+// the command line is started writing to it and its screen read back.
+class OwnConsole {
+public:
+    OwnConsole() {
+        FreeConsole();
+        if (!AllocConsole()) return;
+        SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+        screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                              OPEN_EXISTING, 0, nullptr);
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (screen_ == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen_, &info)) return;
+        width_ = info.dwSize.X;
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(screen_, L' ', static_cast<DWORD>(width_) * kRows, COORD{0, 0}, &done);
+        SetConsoleCursorPosition(screen_, COORD{0, 0});
+    }
+    ~OwnConsole() {
+        if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
+        FreeConsole();
+    }
+    bool ready() const { return width_ > 0; }
+
+    // Runs the command line with both output streams on the console; its
+    // exit status.
+    DWORD Run(const std::wstring& arguments) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = screen_;
+        startup.hStdError = screen_;
+        PROCESS_INFORMATION process = {};
+        std::wstring commandLine = L"\"" + WideOfAnsi(PELQUARO_CLI) + L"\" " + arguments;
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+            return 0xFFFFFFFF;
+        const ScopedHandle processHandle(process.hProcess);
+        const ScopedHandle threadHandle(process.hThread);
+        DWORD exitCode = 0xFFFFFFFF;
+        WaitForSingleObject(process.hProcess, 30000);
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        return exitCode;
+    }
+
+    // The screen's first rows as one text, each row its full width (a long
+    // line wraps onto the next with nothing lost).
+    std::wstring Shown() const {
+        std::wstring text(static_cast<std::size_t>(width_) * kRows, L'\0');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen_, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
+        text.resize(read);
+        return text;
+    }
+
+private:
+    static constexpr SHORT kRows = 20;
+    HANDLE screen_ = INVALID_HANDLE_VALUE;
+    SHORT width_ = 0;
+};
+
+// To a console the command line writes text: a name in a script the
+// console's code page (936 here) lacks shows as itself; --raw still writes
+// its code page 936 bytes, which the console shows as the dialog's texts.
+TEST_F(Win32CliNames, ConsoleShowsNamesInAnyScript) {
+    OwnConsole console;
+    ASSERT_TRUE(console.ready());
+    ASSERT_EQ(GetConsoleOutputCP(), 936u);
+    const std::string cyrillic = album_ + "\\" + files_[0].name;  // Київ.jpg
+    std::string shown;
+    for (const char c : cyrillic) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(console.Run(L"\"" + Wide(cyrillic) + L"\""), 0u);
+    const std::wstring screen = console.Shown();
+    const std::size_t at = screen.find(Wide(shown));
+    ASSERT_NE(at, std::wstring::npos) << Wtf8FromUtf16(screen.data(), screen.size());
+    const std::wstring rest = screen.substr(at + Wide(shown).size());
+    EXPECT_EQ(rest.substr(rest.find_first_not_of(L' '), 12), L"14  rule  - ");
+
+    EXPECT_EQ(console.Run(L"--raw \"" + Wide(album_ + "\\" + kChinese) + L"\""), 0u);
+    const std::wstring raw = console.Shown();
+    // 已打开文件: and 快门使用次数: 10
+    EXPECT_NE(raw.find(L"\u5df2\u6253\u5f00\u6587\u4ef6: " + Wide(album_)), std::wstring::npos)
+        << Wtf8FromUtf16(raw.data(), raw.size());
+    EXPECT_NE(raw.find(L"\u5feb\u95e8\u4f7f\u7528\u6b21\u6570: 10"), std::wstring::npos)
+        << Wtf8FromUtf16(raw.data(), raw.size());
+}
+
 // A name holding a surrogate alone cannot be UTF-8: its WTF-8 bytes are kept
 // in path_hex, each of them U+FFFD in path.
 TEST(Win32Cli, SurrogateAloneInAName) {
