@@ -78,7 +78,7 @@ bool ReadWholeFile(const std::string& path, std::vector<char>* buffer) {
 bool ExamineWholeFile(const std::string& path) {
     std::ostringstream report;
     const Examination result =
-        Examine(path.c_str(), CountMethod::kRule, Facts::kWithCamera);
+        Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kRule, Facts::kWithCamera);
     benchmark::DoNotOptimize(result);
     return result.status == ExamineStatus::kNoCount;
 }
@@ -162,7 +162,7 @@ bool ReadStructureFromMapping(const std::string& path) {
 
 bool ExamineStructure(const std::string& path) {
     std::ostringstream report;
-    const Examination result = Examine(path.c_str(), CountMethod::kStructured, Facts::kWithCamera);
+    const Examination result = Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kStructured, Facts::kWithCamera);
     return result.status == ExamineStatus::kCount && result.count == 70000u;
 }
 

@@ -1,9 +1,11 @@
 #include "cli/directory.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cwchar>
 
 #include "base/handles_win32.h"
+#include "base/wtf8.h"
+#include "examine/access/wide_path_win32.h"
 
 struct Directory {
     std::string path;
@@ -11,33 +13,11 @@ struct Directory {
 
 namespace {
 
-// A failed listing as the C library's error, which the command line reports.
-int ErrnoValue(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return EACCES;
-    case ERROR_DIRECTORY:
-        return ENOTDIR;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return ENAMETOOLONG;
-    default:
-        return EIO;
-    }
-}
-
-std::error_code ListingError(DWORD error) {
-    return std::error_code(ErrnoValue(error), std::generic_category());
-}
+std::error_code ListingError(DWORD error) { return std::error_code(ErrnoOf(error), std::generic_category()); }
 
 // Directories that are reparse points (junctions, links) are not walked into:
 // they may lead back up the tree. A link to a file is examined like the file.
-EntryKind KindOf(const WIN32_FIND_DATAA& found) {
+EntryKind KindOf(const WIN32_FIND_DATAW& found) {
     const DWORD attributes = found.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::kOther : EntryKind::kDirectory;
@@ -56,7 +36,9 @@ bool EndsWithSeparator(const std::string& path) {
 }  // namespace
 
 bool IsDirectory(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    std::wstring wide;
+    if (!WidePathOf(path, &wide)) return false;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -86,8 +68,12 @@ std::error_code OpenSubdirectory(const DirectoryRef&, const std::string&, const 
 std::error_code ListDirectory(const DirectoryRef& opened, std::vector<DirectoryEntry>* entries) {
     const std::string& directory = opened->path;
     entries->clear();
-    WIN32_FIND_DATAA found;
-    const FindHandle search(FindFirstFileA(JoinPath(directory, "*").c_str(), &found));
+    std::wstring pattern;
+    if (!WidePathOf(directory, &pattern)) return ListingError(ERROR_PATH_NOT_FOUND);
+    if (pattern.back() != L'\\') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    const FindHandle search(FindFirstFileW(pattern.c_str(), &found));
     if (!search) {
         const DWORD error = GetLastError();
         // The root of an empty drive has not even "." and "..".
@@ -95,10 +81,10 @@ std::error_code ListDirectory(const DirectoryRef& opened, std::vector<DirectoryE
         return ListingError(error);
     }
     do {
-        const std::string name = found.cFileName;
+        const std::string name = Wtf8FromUtf16(found.cFileName, std::wcslen(found.cFileName));
         if (name == "." || name == "..") continue;
         entries->push_back({name, KindOf(found)});
-    } while (FindNextFileA(search.get(), &found));
+    } while (FindNextFileW(search.get(), &found));
     const DWORD error = GetLastError();
     if (error != ERROR_NO_MORE_FILES) {
         entries->clear();

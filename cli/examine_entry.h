@@ -2,12 +2,20 @@
 // Implemented per platform: examine_entry_posix.cpp, examine_entry_win32.cpp.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/directory.h"
 #include "examine/examination/examination.h"
 
 // Examines the file `name` in `directory` (null: `path` as the user gave it),
-// reached by `path`.
+// reached by `path`, opened under `policy`. Under PathPolicy::kDialog the
+// path is first put in the form the dialog holds it (DialogPathOf): a name
+// it has no form for cannot be opened.
 Examination ExamineEntry(const Directory* directory, const std::string& name, const std::string& path,
-                         CountMethod method, Facts facts);
+                         PathPolicy policy, CountMethod method, Facts facts);
+
+// `path` as the dialog holds a typed path: on POSIX its bytes; on Windows in
+// the ANSI code page (936 on the systems the dialog is made for), nothing
+// when a character has no form there (the dialog could not be given it).
+std::optional<std::string> DialogPathOf(const std::string& path);

@@ -1,7 +1,47 @@
 #include "cli/examine_entry.h"
 
+#include <cerrno>
+
+#include "base/handles_win32.h"
+#include "base/wtf8.h"
+
 // Windows opens by path: a directory found by the walk is only a prefix.
-Examination ExamineEntry(const Directory*, const std::string&, const std::string& path, CountMethod method,
-                         Facts facts) {
-    return Examine(path.c_str(), method, facts);
+Examination ExamineEntry(const Directory*, const std::string&, const std::string& path, PathPolicy policy,
+                         CountMethod method, Facts facts) {
+    if (policy == PathPolicy::kSystem) return Examine(path.c_str(), policy, method, facts);
+    const std::optional<std::string> typed = DialogPathOf(path);
+    if (!typed) {
+        Examination cannotOpen;
+        cannotOpen.method = FirstReading(method);
+        cannotOpen.error = EILSEQ;
+        return cannotOpen;
+    }
+    return Examine(typed->c_str(), policy, method, facts);
+}
+
+// The dialog is an ANSI program: its path box holds text in the ANSI code
+// page, and the name it opens is that text. Only a name the code page holds
+// exactly has such a form; the system's "best fit" (a letter for its
+// accented kin, '?' for the rest) would name another file, or none.
+std::optional<std::string> DialogPathOf(const std::string& path) {
+    std::wstring wide;
+    if (!Utf16FromWtf8(path, &wide)) return std::nullopt;
+    if (wide.empty()) return std::string();
+    const int units = static_cast<int>(wide.size());
+    // UTF-8 as the ANSI code page (a choice Windows 10 offers) takes
+    // neither flag nor default character.
+    const UINT codePage = GetACP();
+    const DWORD flags = codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* const noteDefault = codePage == CP_UTF8 ? nullptr : &usedDefault;
+    const int length = WideCharToMultiByte(codePage, flags, wide.data(), units, nullptr, 0, nullptr, noteDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    std::string ansi(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, flags, wide.data(), units, ansi.data(), length, nullptr, noteDefault);
+    // Read back, the bytes must give the same name (no character folded
+    // into another on the way).
+    std::wstring back(wide.size(), L'\0');
+    const int backUnits = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, ansi.data(), length, back.data(), units);
+    if (usedDefault || backUnits != units || back != wide) return std::nullopt;
+    return ansi;
 }

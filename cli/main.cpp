@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "cli/camera_run.h"
+#include "cli/command_line.h"
 #include "cli/directory.h"
 #include "cli/examine_entry.h"
 #include "cli/options.h"
@@ -54,16 +55,21 @@ struct FileResult {
 
 // What is done to each file. Runs on the worker threads: it may read
 // `options` but must touch nothing else that is shared. The camera is read
-// for every form that shows it; the dialog's lines are written for --raw.
+// for every form that shows it; the dialog's lines are written for --raw,
+// which opens as the dialog does (its path limit, its code page); every
+// other form opens what the system opens.
 FileResult ExamineOneFile(const FileItem& file, const Options& options) {
     FileResult result;
     try {
         const bool raw = options.format == OutputFormat::kRaw;
-        result.examination = ExamineEntry(file.directory.get(), file.name, file.path, options.method,
+        result.examination = ExamineEntry(file.directory.get(), file.name, file.path,
+                                          raw ? PathPolicy::kDialog : PathPolicy::kSystem, options.method,
                                           raw ? Facts::kCountOnly : Facts::kWithCamera);
         if (raw) {
+            // A name the dialog has no form for could not be opened: its
+            // line names no path.
             std::ostringstream report;
-            WriteReport(report, file.path.c_str(), result.examination);
+            WriteReport(report, DialogPathOf(file.path).value_or(std::string()).c_str(), result.examination);
             result.report = report.str();
         }
     } catch (const std::bad_alloc&) {
@@ -128,8 +134,7 @@ public:
             policy_.Stop("no file descriptor left (" + error.message() + ") at " + EscapedForDisplay(directory) +
                          "; the run stops here");
         progress_.Erase();
-        std::fprintf(stderr, "pelquaro: cannot read directory %s: %s\n", EscapedForDisplay(directory).c_str(),
-                     error.message().c_str());
+        WriteText(stderr, "pelquaro: cannot read directory " + EscapedForDisplay(directory) + ": " + error.message() + "\n");
         Examination cannotOpen;
         cannotOpen.method = FirstReading(options_.method);
         std::ostringstream report;
@@ -175,7 +180,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunCommandLine(int argc, const char* const* argv) {
     Options options;
     std::string error;
     switch (ParseArguments(argc, argv, &options, &error)) {
@@ -186,7 +191,7 @@ int main(int argc, char** argv) {
         std::fputs(kVersionText, stdout);
         return 0;
     case ParseOutcome::kError:
-        std::fprintf(stderr, "pelquaro: %s\n%s", EscapedForDisplay(error).c_str(), kUsage);
+        WriteText(stderr, "pelquaro: " + EscapedForDisplay(error) + "\n" + kUsage);
         return kFailed;
     case ParseOutcome::kRun:
         break;

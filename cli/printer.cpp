@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/terminal.h"
 #include "examine/access/mapped_file.h"
 #include "output/escape.h"
 
@@ -35,13 +36,13 @@ void Printer::Put(const std::string& path, const Examination& examination, const
         case OutputFormat::kCsv: AppendCsvLine(&line_, path, examination); break;
         case OutputFormat::kHuman: humanLines_.Append(&line_, path, examination); break;
         }
-        policy_.Write(line_);
+        const bool raw = options_.format == OutputFormat::kRaw;
+        policy_.Write(line_, raw ? RunPolicy::Output::kBytes : RunPolicy::Output::kText);
         line_.clear();
     }
     if (explain && examination.status == ExamineStatus::kCannotOpen) {
         progress_.Erase();
-        std::fprintf(stderr, "pelquaro: cannot open %s: %s\n", EscapedForDisplay(path).c_str(),
-                     Reason(examination.error).c_str());
+        WriteText(stderr, "pelquaro: cannot open " + EscapedForDisplay(path) + ": " + Reason(examination.error) + "\n");
     }
     exitStatus_ = Worse(exitStatus_, StatusOf(examination));
     ++recorded_;

@@ -14,14 +14,15 @@ void RunPolicy::StopIfSignalled() {
     if (const int signal = EndSignal()) End(128 + signal);
 }
 
-void RunPolicy::Write(const std::string& bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    if (std::ferror(stdout)) Stop(std::string("cannot write output: ") + std::strerror(errno));
+void RunPolicy::Write(const std::string& output, Output kind) {
+    const bool written = kind == Output::kText ? WriteText(stdout, output)
+                                               : std::fwrite(output.data(), 1, output.size(), stdout) == output.size();
+    if (!written || std::ferror(stdout)) Stop(std::string("cannot write output: ") + std::strerror(errno));
 }
 
 void RunPolicy::Stop(const std::string& why) {
     progress_.Erase();
-    std::fprintf(stderr, "pelquaro: %s\n", why.c_str());
+    WriteText(stderr, "pelquaro: " + why + "\n");
     End(kFailed);
 }
 

@@ -14,9 +14,12 @@ public:
 
     // A signal that asks the run to end ends it here, between two lines.
     void StopIfSignalled();
-    // Writes `bytes` on standard output; output that cannot be written
-    // stops the run, as nothing more can be said.
-    void Write(const std::string& bytes);
+    // Writes `output` on standard output: UTF-8 text as text (WriteText in
+    // terminal.h), the dialog's report as its bytes, whatever the output
+    // goes to. Output that cannot be written stops the run, as nothing more
+    // can be said.
+    enum class Output { kText, kBytes };
+    void Write(const std::string& output, Output kind = Output::kText);
     // Says why on standard error and ends the run at once, failed.
     [[noreturn]] void Stop(const std::string& why);
 

@@ -10,6 +10,10 @@ bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 void WriteBytesUnchanged(std::FILE*) {}
 
+bool WriteText(std::FILE* stream, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
 namespace {
 
 volatile std::sig_atomic_t g_endSignal = 0;

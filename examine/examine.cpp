@@ -17,7 +17,7 @@ bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigne
 
 bool ExamineFile(const char* path, const unsigned char* pattern, std::uint32_t patternLength, std::ostream& report) {
     MappedFile file;
-    switch (file.Open(path)) {
+    switch (file.Open(path, PathPolicy::kDialog)) {
     case OpenStatus::kCannotOpen: WriteCannotOpenLine(report); return false;
     case OpenStatus::kNotMapped: return false;
     case OpenStatus::kMapped:

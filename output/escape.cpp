@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/wtf8.h"
 #include "output/unicode_tables.h"
 
 bool CodePointSet::Contains(std::uint32_t codePoint) const {
@@ -12,24 +13,9 @@ bool CodePointSet::Contains(std::uint32_t codePoint) const {
 }
 
 std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t available, std::uint32_t* codePoint) {
-    const unsigned char lead = text[0];
-    std::size_t length;
-    std::uint32_t minimum;
-    if (lead < 0x80) {
-        if (codePoint) *codePoint = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; minimum = 0x80; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; minimum = 0x800; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; minimum = 0x10000; }
-    else return 0;
-    if (available < length) return 0;
-    std::uint32_t decoded = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80) return 0;
-        decoded = (decoded << 6) | (text[i] & 0x3F);
-    }
-    if (decoded < minimum || decoded > 0x10FFFF || (decoded >= 0xD800 && decoded <= 0xDFFF)) return 0;
+    std::uint32_t decoded = 0;
+    const std::size_t length = Wtf8SequenceLength(text, available, &decoded);
+    if (length == 0 || IsSurrogate(decoded)) return 0;  // a surrogate alone is WTF-8, not UTF-8
     if (codePoint) *codePoint = decoded;
     return length;
 }

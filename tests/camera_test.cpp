@@ -254,7 +254,7 @@ private:
 // The bytes the core's own reading of a file brings in.
 std::uint64_t BytesTheCoreReads(const std::string& path) {
     MappedFile file;
-    EXPECT_EQ(file.Open(path.c_str(), FileUse::kFewBytes), OpenStatus::kOpened);
+    EXPECT_EQ(file.Open(path.c_str(), PathPolicy::kSystem, FileUse::kFewBytes), OpenStatus::kOpened);
     const std::uint64_t before = StructureBytesBroughtIn();
     EXPECT_TRUE(ReadStructureOf(file));
     return StructureBytesBroughtIn() - before;

@@ -226,8 +226,9 @@ TEST(CliHardening, WriteErrorStopsTheRunAtOnce) {
 }
 
 // A tree deeper than a small stack could recurse through: 3,000 levels
-// under a stack of 1 MiB. The deep file's path is too long to open; the
-// walk still reaches it and goes on.
+// under a stack of 1 MiB. The deep file's path (6,000 bytes, more than the
+// system takes in one name) is opened through its folder: it gives its
+// count, except in the dialog's bytes, which keep the dialog's limit.
 TEST(CliHardening, DeepTreeUnderASmallStack) {
     TempDir dir;
     const std::string root = dir.MakeDir("deep");
@@ -247,16 +248,27 @@ TEST(CliHardening, DeepTreeUnderASmallStack) {
     close(level);
     dir.Write("deep/top.jpg", CountEntry(1));
 
+    std::string deepPath = "deep";
+    for (int i = 0; i < 3000; ++i) deepPath += "/d";
+    deepPath += "/x.jpg";
     const ProgramRun run = RunLimited("-s 1024", {"-r", "deep"}, dir.path());
-    // The folder too deep to name gives one cannot-open line, top.jpg its count.
     const std::size_t firstLineEnd = run.out.find('\n');
     ASSERT_NE(firstLineEnd, std::string::npos) << run.out.substr(0, 200);
-    EXPECT_NE(run.out.find("cannot open"), std::string::npos);
+    const std::string first = run.out.substr(0, firstLineEnd + 1);
+    // The path, the count right-aligned after it, the method.
+    ASSERT_EQ(first.compare(0, deepPath.size(), deepPath), 0) << first.substr(0, 200);
+    const std::string rest = first.substr(deepPath.size());
+    EXPECT_EQ(rest.substr(rest.find_first_not_of(' ')), "2  rule  -\n") << rest;
+    EXPECT_NE(rest[0], '2') << rest;
     const std::string last = run.out.substr(firstLineEnd + 1);
     EXPECT_EQ(last.rfind("deep/top.jpg ", 0), 0u) << last;
     EXPECT_EQ(last.size() - last.rfind(" 1  rule  -\n"), std::string(" 1  rule  -\n").size()) << last;
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("File name too long"), std::string::npos) << run.err.substr(0, 200);
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
+    EXPECT_EQ(run.err, "");
+
+    const ProgramRun raw = RunLimited("-s 1024", {"--raw", "-r", "deep"}, dir.path());
+    EXPECT_EQ(raw.out, kCannotOpenLine + OpenedLine("deep/top.jpg") + CountLine(1));
+    EXPECT_EQ(raw.status, 2);
     // std::filesystem cannot remove a path this long; rm walks by descriptors.
     EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,6 +277,61 @@ TEST(CliSamples, ExifCases) {
         const ProgramRun result = RunCli(c.arguments, PELQUARO_SAMPLES_DIR);
         EXPECT_EQ(result.out, c.out) << label;
         EXPECT_EQ(result.status, c.status) << label << "\n" << result.err;
+    }
+}
+
+// The dialog's 260-byte limit holds for its bytes (--raw) and nothing else:
+// a photo at a path of 300 bytes, and one walked from a short relative path
+// whose full form passes 260 bytes, give their counts in every other form.
+TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
+    TempDir dir;
+    std::ifstream sample(SamplePath("photo-001.jpg"), std::ios::binary);
+    const std::string photo((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(photo.empty());
+    const std::string named = PathOfLength(dir, 300);
+    ASSERT_TRUE(WriteFileBytes(named, photo));
+    const std::string walked = "walked/" + std::string(110, 'w') + "/" + std::string(110, 'w') + "/photo-001.jpg";
+    ASSERT_TRUE(MakeDirs(dir.path() + "/" + walked.substr(0, walked.rfind('/'))));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "/" + walked, photo));
+    ASSERT_LT(walked.size(), 260u);
+    ASSERT_GE(dir.path().size() + 1 + walked.size(), 260u);
+
+    const std::string camera = "2005-03-18T02:55:18        MAKER D2Hs, serial 3001006\n";
+    const std::string json = "\",\"status\":\"count\",\"count\":2,\"method\":\"exif\",\"mechanical_count\":null,"
+                             "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\","
+                             "\"taken\":\"2005-03-18T02:55:18\"}\n";
+    for (const std::vector<std::string>& given : {std::vector<std::string>{named}, {"-r", "walked"}}) {
+        const std::string path = given.size() == 1 ? named : walked;
+        const struct {
+            std::vector<std::string> options;
+            std::string out;
+            int status;
+        } cases[] = {
+            {{}, path + "            2  exif  " + camera, 0},
+            {{"--rule"}, path + "            2  rule  " + camera, 0},
+            {{"--exif"}, path + "            2  exif  " + camera, 0},
+            {{"--json"}, "{\"path\":\"" + path + json, 0},
+            {{"--csv"},
+             "path,path_hex,status,count,method,mechanical_count,make,model,serial,taken\r\n" + path +
+                 ",,count,2,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18\r\n",
+             0},
+            {{"--summary", "--json"},
+             "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"files\":1,"
+             "\"lowest_count\":2,\"lowest_taken\":\"2005-03-18T02:55:18\",\"highest_count\":2,"
+             "\"highest_taken\":\"2005-03-18T02:55:18\",\"releases_per_day\":null}\n",
+             0},
+            // The dialog could not open it: its answer.
+            {{"--raw"}, kCannotOpenLine, 2},
+            {{"--raw", "--exif"}, kCannotOpenLine, 2},
+        };
+        for (const auto& c : cases) {
+            std::vector<std::string> arguments = c.options;
+            arguments.insert(arguments.end(), given.begin(), given.end());
+            const ProgramRun result = RunCli(arguments, dir.path());
+            const std::string label = (c.options.empty() ? "default" : c.options[0]) + " " + given[0].substr(0, 8);
+            EXPECT_EQ(result.out, c.out) << label;
+            EXPECT_EQ(result.status, c.status) << label << "\n" << result.err;
+        }
     }
 }
 

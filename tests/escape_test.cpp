@@ -47,6 +47,32 @@ TEST(EscapedForDisplay, Cases) {
 }
 
 // The columns a terminal gives each kind of character.
+// A Windows name holding a surrogate alone is held as WTF-8: the three bytes
+// of that surrogate are not UTF-8, so JSON and CSV give U+FFFD for each in
+// the path and the name's exact bytes in path_hex; a valid name has none.
+TEST(JsonAndCsvPath, SurrogateAloneGoesToPathHex) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        std::string name;
+        std::string json;
+        std::string csv;
+    } cases[] = {
+        {"a\xED\xA0\x80.jpg", "\"path\":\"a" + fffd + fffd + fffd + ".jpg\",\"path_hex\":\"61eda0802e6a7067\"",
+         "a" + fffd + fffd + fffd + ".jpg,61eda0802e6a7067,"},
+        {"\xED\xB0\x80\xED\xA0\xBD", "\"path\":\"" + fffd + fffd + fffd + fffd + fffd + fffd + "\",\"path_hex\":\"edb080eda0bd\"",
+         fffd + fffd + fffd + fffd + fffd + fffd + ",edb080eda0bd,"},
+        {"\xF0\x9F\x98\x80\xEA\xB0\x80.jpg", "\"path\":\"\xF0\x9F\x98\x80\xEA\xB0\x80.jpg\"", "\xF0\x9F\x98\x80\xEA\xB0\x80.jpg,,"},
+    };
+    for (const auto& c : cases) {
+        std::string json;
+        AppendJsonPath(&json, c.name);
+        EXPECT_EQ(json, c.json);
+        std::string csv;
+        AppendCsvLine(&csv, c.name, Examination());
+        EXPECT_EQ(csv.substr(0, c.csv.size()), c.csv);
+    }
+}
+
 TEST(DisplayWidth, Cases) {
     const struct {
         const char* text;

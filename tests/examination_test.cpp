@@ -83,6 +83,34 @@ TEST(ExamineFile, ShortRelativePathWhoseFullFormReaches260Bytes) {
     }
 }
 
+// The limit is the caller's choice: under the dialog's policy a path of 260
+// bytes or more, as given or in full form, cannot be opened; under the
+// system's it opens, whichever reading is asked for.
+TEST(Examine, TheDialogsPathLimitOnlyUnderItsPolicy) {
+    TempDir dir;
+    const std::string deep = PathOfLength(dir, 250);
+    ASSERT_TRUE(MakeDirs(deep));
+    const struct {
+        std::string path;  // absolute, or relative to `deep`
+        std::size_t fullLength;
+    } cases[] = {
+        {PathOfLength(dir, 259), 259}, {PathOfLength(dir, 260), 260}, {PathOfLength(dir, 300), 300},
+        {"12345678", 259},             {"123456789", 260},
+    };
+    CurrentDirectory here(deep);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(c.path, CountEntry(5))) << c.path;
+        for (const CountMethod method : {CountMethod::kRule, CountMethod::kBest}) {
+            const Examination system = Examine(c.path.c_str(), PathPolicy::kSystem, method, Facts::kWithCamera);
+            EXPECT_EQ(system.status, ExamineStatus::kCount) << c.fullLength;
+            EXPECT_EQ(system.count, 5u) << c.fullLength;
+            const Examination dialog = Examine(c.path.c_str(), PathPolicy::kDialog, method, Facts::kWithCamera);
+            EXPECT_EQ(dialog.status, c.fullLength < 260 ? ExamineStatus::kCount : ExamineStatus::kCannotOpen)
+                << c.fullLength;
+        }
+    }
+}
+
 TEST(ExamineFile, EverySampleGivesItsRuleCount) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_FALSE(rows.empty()) << "no manifest at " << SamplePath("manifest.tsv");

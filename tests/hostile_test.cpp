@@ -250,7 +250,7 @@ public:
         const std::string path = (std::filesystem::temp_directory_path() /
                                   ("pelquaro-" + name + "-" + std::to_string(getpid()))).string();
         std::ofstream(path, std::ios::binary) << std::string(2 * kPage, 'v');
-        const bool mapped = file_.Open(path.c_str()) == OpenStatus::kMapped;
+        const bool mapped = file_.Open(path.c_str(), PathPolicy::kSystem) == OpenStatus::kMapped;
         const bool shortened = truncate(path.c_str(), 0) == 0;
         unlink(path.c_str());
         if (!mapped || !shortened) std::abort();
@@ -269,7 +269,7 @@ TEST(FaultGuard, StopsAReadOfVanishedBytesAndOnlyThat) {
     VanishedMapping vanished("vanished");
     const std::string path = dir.Write("intact", std::string(kPage, 'i'));
     MappedFile intact;
-    ASSERT_EQ(intact.Open(path.c_str()), OpenStatus::kMapped);
+    ASSERT_EQ(intact.Open(path.c_str(), PathPolicy::kSystem), OpenStatus::kMapped);
 
     bool finished = false;
     auto readVanished = [&] { Touch(vanished.data() + kPage); finished = true; };

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #ifdef _WIN32
 #include "base/handles_win32.h"
@@ -13,6 +12,7 @@
 #else
 #include "base/handles_posix.h"
 #endif
+#include "examine/access/path_policy.h"
 
 enum class OpenStatus {
     kMapped,       // open and mapped: data() and size() describe the whole file
@@ -32,19 +32,15 @@ enum class FileUse {
 // Why a file could not be opened, when it is not one of the system's errors.
 inline constexpr int kNotRegularFile = -1;
 
-// Paths of this many bytes or more are refused, as given and in full form.
-inline constexpr std::size_t kMaxPathBytes = 260;
-
 // Move-only through its members, which close in reverse order of
 // declaration: view first, file last.
 class MappedFile {
 public:
-    OpenStatus Open(const char* path, FileUse use = FileUse::kEveryByte);
+    OpenStatus Open(const char* path, PathPolicy policy, FileUse use = FileUse::kEveryByte);
 #ifndef _WIN32
     // Opens `name` relative to the open directory `directory` (or AT_FDCWD);
-    // `path` is how the caller names it, `fullPathLength` the length of its
-    // full form (FullPathLength), both held to kMaxPathBytes.
-    OpenStatus OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
+    // `path` is how the caller names it, which kDialog holds to its limit.
+    OpenStatus OpenAt(int directory, const char* name, const char* path, PathPolicy policy,
                       FileUse use = FileUse::kEveryByte);
     int descriptor() const { return file_.get(); }
     std::uint64_t length() const { return length_; }
@@ -57,7 +53,8 @@ public:
 
 private:
 #ifdef _WIN32
-    CFile file_;
+    CFile dialogFile_;  // PathPolicy::kDialog: opened as the dialog opens
+    FileHandle file_;   // PathPolicy::kSystem: opened through the wide API
     MappingHandle mapping_;
     MappedView view_;
     std::size_t size_ = 0;
@@ -70,13 +67,6 @@ private:
 };
 
 #ifndef _WIN32
-// The length of the full form of `path`: a relative path joined to
-// `currentDirectory`, then "." and ".." removed by their spelling alone
-// (links are not resolved), as Windows forms a full path.
-std::size_t FullPathLength(const std::string& currentDirectory, const char* path);
-// The current directory, or "" when it cannot be had.
-std::string CurrentDirectory();
-
 // Tests only: called between checking what a name leads to and opening it
 // for reading.
 extern void (*g_betweenCheckAndOpen)();

@@ -82,8 +82,7 @@ FileDescriptor OpenRegularFile(int directory, const char* name, int* error) {
     return file;
 }
 
-}  // namespace
-
+// The current directory, or "" when it cannot be had.
 std::string CurrentDirectory() {
     std::string directory(256, '\0');
     while (getcwd(directory.data(), directory.size()) == nullptr) {
@@ -94,6 +93,9 @@ std::string CurrentDirectory() {
     return directory;
 }
 
+// The length of the full form of `path`: a relative path joined to
+// `currentDirectory`, then "." and ".." removed by their spelling alone
+// (links are not resolved), as Windows forms a full path.
 std::size_t FullPathLength(const std::string& currentDirectory, const char* path) {
     const std::string joined = path[0] == '/' ? std::string(path) : currentDirectory + "/" + path;
     std::vector<std::pair<std::size_t, std::size_t>> parts;  // start and length of each name kept
@@ -115,35 +117,38 @@ std::size_t FullPathLength(const std::string& currentDirectory, const char* path
     return length;
 }
 
+// The dialog's limit (PathPolicy::kDialog): `path` and its full form stay
+// under kMaxPathBytes. Otherwise the errno value that says why not.
+int DialogPathError(const char* path) {
+    if (std::strlen(path) >= kMaxPathBytes) return ENAMETOOLONG;
+    std::string directory;
+    if (path[0] != '/') {
+        directory = CurrentDirectory();
+        if (directory.empty()) return errno != 0 ? errno : ENOENT;
+    }
+    return FullPathLength(directory, path) >= kMaxPathBytes ? ENAMETOOLONG : 0;
+}
+
+}  // namespace
+
 const unsigned char* MappedFile::data() const { return static_cast<const unsigned char*>(view_.get().address); }
 
 std::size_t MappedFile::size() const { return view_.get().length; }
 
-OpenStatus MappedFile::Open(const char* path, FileUse use) {
-    if (path == nullptr || path[0] == '\0') {
-        *this = MappedFile();
-        error_ = ENOENT;
-        return OpenStatus::kCannotOpen;
-    }
-    const std::string directory = path[0] == '/' ? std::string() : CurrentDirectory();
-    if (path[0] != '/' && directory.empty()) {
-        *this = MappedFile();
-        error_ = errno;
-        return OpenStatus::kCannotOpen;
-    }
-    return OpenAt(AT_FDCWD, path, path, FullPathLength(directory, path), use);
+OpenStatus MappedFile::Open(const char* path, PathPolicy policy, FileUse use) {
+    if (path == nullptr) path = "";
+    return OpenAt(AT_FDCWD, path, path, policy, use);
 }
 
-OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
-                              FileUse use) {
+OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path, PathPolicy policy, FileUse use) {
     *this = MappedFile();  // whatever was open before goes first
     if (name[0] == '\0' || path[0] == '\0') {
         error_ = ENOENT;
         return OpenStatus::kCannotOpen;
     }
-    if (std::strlen(path) >= kMaxPathBytes || fullPathLength >= kMaxPathBytes) {
-        error_ = ENAMETOOLONG;
-        return OpenStatus::kCannotOpen;
+    if (policy == PathPolicy::kDialog) {
+        error_ = DialogPathError(path);
+        if (error_ != 0) return OpenStatus::kCannotOpen;
     }
     FileDescriptor file = OpenRegularFile(directory, name, &error_);
     if (!file) return OpenStatus::kCannotOpen;

@@ -46,17 +46,17 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
 
 }  // namespace
 
-Examination Examine(const char* path, CountMethod method, Facts facts) {
+Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts) {
     MappedFile file;
-    const OpenStatus opened = file.Open(path, UseOf(method));
+    const OpenStatus opened = file.Open(path, policy, UseOf(method));
     return ExamineOpened(file, opened, method, facts, kCountEntryPattern, kCountEntryPatternLength);
 }
 
 #ifndef _WIN32
-Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
-                      CountMethod method, Facts facts) {
+Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
+                      Facts facts) {
     MappedFile file;
-    const OpenStatus opened = file.OpenAt(directory, name, path, fullPathLength, UseOf(method));
+    const OpenStatus opened = file.OpenAt(directory, name, path, policy, UseOf(method));
     return ExamineOpened(file, opened, method, facts, kCountEntryPattern, kCountEntryPatternLength);
 }
 #endif

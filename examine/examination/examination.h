@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "examine/access/path_policy.h"
 #include "examine/examination/count_method.h"
 #include "examine/tiff/facts.h"
 
@@ -35,15 +36,14 @@ enum class Facts {
     kWithCamera,  // the camera's facts too, read from the structure whatever the method
 };
 
-// Opens `path` and looks for its count by `method`: for kBest, the reading
-// AnsweringReading chooses (count_method.h).
-Examination Examine(const char* path, CountMethod method, Facts facts);
+// Opens `path` under `policy` (mapped_file.h) and looks for its count by
+// `method`: for kBest, the reading AnsweringReading chooses (count_method.h).
+Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts);
 
 #ifndef _WIN32
 // The same for `name` in the open directory `directory` (or AT_FDCWD), which
-// the caller calls `path` and whose full form is `fullPathLength` bytes long
-// (FullPathLength in mapped_file.h): the file found is the one opened,
-// whatever the path leads to meanwhile.
-Examination ExamineAt(int directory, const char* name, const char* path, std::size_t fullPathLength,
-                      CountMethod method, Facts facts);
+// the caller calls `path`: the file found is the one opened, whatever the
+// path leads to meanwhile.
+Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
+                      Facts facts);
 #endif

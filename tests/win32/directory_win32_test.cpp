@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/directory.h"
+#include "tests/test_files.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {
@@ -19,19 +20,30 @@ Entries Simplify(const std::vector<DirectoryEntry>& entries) {
     return simple;
 }
 
+// Names come as UTF-8 (WTF-8), in byte order: the order of their characters.
 TEST(Win32ListDirectory, ByteOrderWithoutDotEntries) {
     TempDir dir;
-    const std::string chinese = "\xB0\xA1.jpg";  // 啊.jpg: lead byte above ASCII
     for (const std::string& name : {std::string("b.jpg"), std::string("a.jpg"), std::string("Z.jpg"),
-                                    std::string("_x.jpg"), chinese}) {
+                                    std::string("_x.jpg"), std::string("\xB0\xA1.jpg")}) {  // 啊.jpg in code page 936
         dir.Write(name, "x");
+    }
+    // Outside code page 936: Hangul, and an emoji (a surrogate pair).
+    for (const wchar_t* name : {L"\uc0ac\uc9c4.jpg", L"\U0001F4F7.jpg"}) {
+        const ScopedHandle file(CreateFileW((LongPath(dir.path()) + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file.valid());
     }
     dir.MakeDir("sub");
     std::vector<DirectoryEntry> entries;
     ASSERT_EQ(ListDirectory(dir.path(), &entries), std::error_code());
-    const Entries expected = {{"Z.jpg", EntryKind::kFile},  {"_x.jpg", EntryKind::kFile},
-                              {"a.jpg", EntryKind::kFile},  {"b.jpg", EntryKind::kFile},
-                              {"sub", EntryKind::kDirectory}, {chinese, EntryKind::kFile}};
+    const Entries expected = {{"Z.jpg", EntryKind::kFile},
+                              {"_x.jpg", EntryKind::kFile},
+                              {"a.jpg", EntryKind::kFile},
+                              {"b.jpg", EntryKind::kFile},
+                              {"sub", EntryKind::kDirectory},
+                              {"\xE5\x95\x8A.jpg", EntryKind::kFile},          // 啊
+                              {"\xEC\x82\xAC\xEC\xA7\x84.jpg", EntryKind::kFile},  // 사진
+                              {"\xF0\x9F\x93\xB7.jpg", EntryKind::kFile}};     // U+1F4F7
     EXPECT_EQ(Simplify(entries), expected);
     // A trailing separator changes nothing.
     ASSERT_EQ(ListDirectory(dir.path() + "\\", &entries), std::error_code());
@@ -59,6 +71,18 @@ TEST(Win32ListDirectory, FailsForMissingFoldersAndFiles) {
     EXPECT_EQ(ListDirectory(dir.path() + "\\missing", &entries), std::errc::no_such_file_or_directory);
     EXPECT_TRUE(entries.empty());
     EXPECT_TRUE(ListDirectory(file, &entries));  // with whichever error the system gives
+}
+
+// A folder whose path passes MAX_PATH is a folder, and is listed.
+TEST(Win32ListDirectory, FolderBeyondMaxPath) {
+    TempDir dir;
+    const std::string deep = PathOfLength(dir, 400);
+    ASSERT_TRUE(MakeDirs(deep));
+    ASSERT_TRUE(WriteFileBytes(deep + "\\photo.jpg", "x"));
+    EXPECT_TRUE(IsDirectory(deep));
+    std::vector<DirectoryEntry> entries;
+    ASSERT_EQ(ListDirectory(deep, &entries), std::error_code());
+    EXPECT_EQ(Simplify(entries), (Entries{{"photo.jpg", EntryKind::kFile}}));
 }
 
 TEST(Win32IsDirectory, FoldersOnly) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "examine/examination/examination.h"
 #include "examine/examine.h"
 #include "examine/access/mapped_file.h"
 #include "base/file.h"
@@ -125,6 +127,42 @@ TEST(Win32ExamineFile, DevicesAndPipesCannotBeOpenedAndNeverBlock) {
                              "\\\\.\\pipe\\pelquaro-no-such-pipe", PELQUARO_FIFO}) {
         EXPECT_EQ(ExamineReport(path).report, kCannotOpenLine) << path;
     }
+}
+
+// The command line's opening (PathPolicy::kSystem) takes only disk files
+// too, never blocks, says why, and leaves nothing open.
+TEST(Win32Examine, SystemPolicyTakesDiskFilesOnly) {
+    const char pipeName[] = "\\\\.\\pipe\\pelquaro-test-pipe-system";
+    const ScopedHandle server(CreateNamedPipeA(pipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                               PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr));
+    ASSERT_TRUE(server.valid()) << GetLastError();
+    TempDir dir;
+    const std::string counted = dir.Write("count.jpg", "head" + CountEntry(4321));
+    const std::string folder = dir.MakeDir("folder.jpg");
+    const struct {
+        std::string path;
+        ExamineStatus status;
+        int error;
+    } cases[] = {
+        {counted, ExamineStatus::kCount, 0},
+        {dir.Write("empty.jpg", ""), ExamineStatus::kNotMapped, 0},
+        {dir.path() + "\\missing.jpg", ExamineStatus::kCannotOpen, ENOENT},
+        {folder, ExamineStatus::kCannotOpen, EISDIR},
+        {"", ExamineStatus::kCannotOpen, ENOENT},
+        {"NUL", ExamineStatus::kCannotOpen, kNotRegularFile},
+        {"CON", ExamineStatus::kCannotOpen, -2},  // without a console the system refuses it
+        {"\\\\.\\NUL", ExamineStatus::kCannotOpen, kNotRegularFile},
+        {pipeName, ExamineStatus::kCannotOpen, kNotRegularFile},
+        {PELQUARO_FIFO, ExamineStatus::kCannotOpen, -2},  // whichever reason Wine gives, never a wait
+    };
+    for (const auto& c : cases) {
+        const Examination examination = Examine(c.path.c_str(), PathPolicy::kSystem, CountMethod::kRule, Facts::kCountOnly);
+        EXPECT_EQ(examination.status, c.status) << c.path;
+        if (c.error != -2) {
+            EXPECT_EQ(examination.error, c.error) << c.path;
+        }
+    }
+    EXPECT_TRUE(NothingLeftOpen(counted));
 }
 
 TEST(Win32ExamineFile, DriveThatDoesNotExist) {
@@ -246,19 +284,21 @@ TEST(Win32MappedFile, FileOf4GiBOrMore) {
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(file.get(), entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr));
     }
-    {
-        MappedFile mapped;
-        const OpenStatus status = mapped.Open(path.c_str());
+    for (const PathPolicy policy : {PathPolicy::kDialog, PathPolicy::kSystem}) {
+        {
+            MappedFile mapped;
+            const OpenStatus status = mapped.Open(path.c_str(), policy);
 #if SIZE_MAX > 0xFFFFFFFFu
-        ASSERT_EQ(status, OpenStatus::kMapped);
-        ASSERT_EQ(mapped.size(), length);
-        EXPECT_EQ(std::memcmp(mapped.data() + mapped.size() - entry.size(), entry.data(), entry.size()), 0);
+            ASSERT_EQ(status, OpenStatus::kMapped);
+            ASSERT_EQ(mapped.size(), length);
+            EXPECT_EQ(std::memcmp(mapped.data() + mapped.size() - entry.size(), entry.data(), entry.size()), 0);
 #else
-        EXPECT_EQ(status, OpenStatus::kNotMapped);
-        EXPECT_EQ(mapped.data(), nullptr);
+            EXPECT_EQ(status, OpenStatus::kNotMapped);
+            EXPECT_EQ(mapped.data(), nullptr);
 #endif
+        }
+        EXPECT_TRUE(NothingLeftOpen(path));
     }
-    EXPECT_TRUE(NothingLeftOpen(path));
 }
 
 }  // namespace
