@@ -17,6 +17,7 @@
 #include "examine/structure/structure_reader.h"
 #include "examine/tiff/tiff.h"
 #include "tests/test_files.h"
+#include "tests/tiff_bytes.h"
 
 namespace {
 
@@ -24,16 +25,12 @@ std::optional<std::uint32_t> Read(const std::string& file) {
     return ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size()).counts.count;
 }
 
-std::string U16(std::uint32_t v, bool little) {
-    const char a = static_cast<char>(v >> 8), b = static_cast<char>(v);
-    return little ? std::string{b, a} : std::string{a, b};
-}
-
-std::string U32(std::uint32_t v, bool little) {
-    return little ? U16(v & 0xFFFF, true) + U16(v >> 16, true) : U16(v >> 16, false) + U16(v & 0xFFFF, false);
-}
-
-std::string TiffHeader(bool little) { return (little ? "II" : "MM") + U16(42, little) + U32(8, little); }
+using tiff_bytes::Box;
+using tiff_bytes::FullBox;
+using tiff_bytes::Segment;
+using tiff_bytes::TiffHeader;
+using tiff_bytes::U16;
+using tiff_bytes::U32;
 
 struct Field {
     std::uint16_t tag, type;
@@ -69,24 +66,12 @@ std::string ExifIfdTiff(const std::string& note, bool little) {
     return TiffHeader(little) + Ifd({{0x927C, 7, static_cast<std::uint32_t>(note.size()), 26}}, little) + note;
 }
 
-std::string Segment(unsigned char marker, const std::string& body) {
-    return std::string{'\xFF', static_cast<char>(marker)} + U16(static_cast<std::uint32_t>(body.size() + 2), false) + body;
-}
-
 std::string Chunk(const char* type, const std::string& body) {
     return type + U32(static_cast<std::uint32_t>(body.size()), true) + body + (body.size() % 2 ? std::string(1, '\0') : "");
 }
 
 std::string Webp(const std::string& chunks) {
     return "RIFF" + U32(static_cast<std::uint32_t>(chunks.size() + 4), true) + "WEBP" + chunks;
-}
-
-std::string Box(const char* type, const std::string& content) {
-    return U32(static_cast<std::uint32_t>(content.size() + 8), false) + type + content;
-}
-
-std::string FullBox(const char* type, unsigned version, const std::string& content) {
-    return Box(type, std::string{static_cast<char>(version), 0, 0, 0} + content);
 }
 
 // A HEIF file whose item 7 of type 'Exif' is `item`, either in mdat (iloc
