@@ -53,7 +53,8 @@ ShutterCounts ReadMakerNote(const MakerNote& note, bool byMake, CameraFacts* fac
 // A TIFF of its own behind a five-letter maker name, a NUL and four version
 // bytes, offsets counting from that TIFF's header: the count is its IFD0
 // entry 0x00A7, LONG, count 1, read in that TIFF's byte order as a full
-// 32-bit value; the serial number its entry 0x001D.
+// 32-bit value; the mechanical count its entry 0x0037, alike; the serial
+// number its entry 0x001D.
 bool HasNamedTiffHeader(Span note);
 ShutterCounts ReadNamedTiffNote(const MakerNote& note);
 void ReadNamedTiffSerial(const MakerNote& note, SerialText& serial);
