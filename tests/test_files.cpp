@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 std::string PathOfLength(const TempDir& dir, std::size_t length) {
@@ -14,6 +15,11 @@ std::string PathOfLength(const TempDir& dir, std::size_t length) {
 }
 
 std::string SamplePath(const std::string& file) { return std::string(PELQUARO_SAMPLES_DIR) + "/" + file; }
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::vector<SampleRow> ReadSampleManifest() {
     std::vector<SampleRow> rows;

@@ -31,6 +31,8 @@ struct SampleRow {
 // The rows of the samples' manifest.tsv; empty when it cannot be read.
 std::vector<SampleRow> ReadSampleManifest();
 std::string SamplePath(const std::string& file);
+// All of a file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
 
 // Whether the sample holds a count under tag 0x00A7 or another maker's tag,
 // by its manifest kind; and whether its reference value is one the

@@ -23,6 +23,7 @@ struct MakerNote {
     tiff::OffsetBase base;  // where offsets in the note's entries point
     std::string_view make;  // IFD0 0x010F and 0x0110, without trailing NULs and spaces
     std::string_view model;
+    bool inCr3 = false;     // the note is a CR3 file's CMT3 box rather than an Exif IFD's entry
 };
 
 struct MakerNoteReader {
@@ -73,6 +74,7 @@ ShutterCounts ReadSonyNote(const MakerNote& note);
 
 // Canon: no header, an IFD in the TIFF's byte order. The count is in the
 // file information (0x0093) of the 1D, 1Ds, 1D Mark II (N) and 1Ds Mark II,
-// and in the camera information (0x000D) of the 1Ds Mark III.
+// and in the camera information (0x000D) of the 1Ds Mark III and of some
+// mirrorless bodies and compacts.
 ShutterCounts ReadCanonNote(const MakerNote& note);
 void ReadCanonSerial(const MakerNote& note, SerialText& serial);
