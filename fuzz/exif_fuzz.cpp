@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StructurePass pass = ReadStructurePass(prefix.data(), prefix.size(), size);
     if (pass.needEnd == 0) Check(pass.reading == reading);
     else Check(pass.needEnd > loaded && pass.needEnd <= size);
-    // The container is known by its first 12 bytes, even where the rest is not in hand.
-    if (loaded >= 12) Check(pass.reading.knownContainer == reading.knownContainer);
+    // The container is known by its first 16 bytes (RAF's magic), even where the rest is not in hand.
+    if (loaded >= 16) Check(pass.reading.knownContainer == reading.knownContainer);
 
     // Each maker note reader, on the whole input and on its first bytes.
     const NoteReading whole = ReadNote(NoteOf(data, size, nullptr));

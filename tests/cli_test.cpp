@@ -281,7 +281,7 @@ TEST(CliSamples, ExifCases) {
 // Samples in files no container reader knows: the default searches them by
 // the byte rule.
 bool InUnknownContainer(const SampleRow& row) {
-    for (const char* extension : {".crw", ".raf", ".mrw", ".x3f"})
+    for (const char* extension : {".crw", ".mrw", ".x3f"})
         if (row.file.size() > 4 && row.file.compare(row.file.size() - 4, 4, extension) == 0) return true;
     return false;
 }

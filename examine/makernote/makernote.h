@@ -78,3 +78,8 @@ ShutterCounts ReadSonyNote(const MakerNote& note);
 // mirrorless bodies and compacts.
 ShutterCounts ReadCanonNote(const MakerNote& note);
 void ReadCanonSerial(const MakerNote& note, SerialText& serial);
+
+// Fujifilm: "FUJIFILM", then the IFD's offset from the note's start. The
+// count is an image count (0x1438) that the body may set back to 0.
+bool HasFujifilmHeader(Span note);
+ShutterCounts ReadFujifilmNote(const MakerNote& note);
