@@ -67,8 +67,8 @@ ShutterCounts ReadPentaxNote(const MakerNote& note);
 void ReadPentaxSerial(const MakerNote& note, SerialText& serial);
 
 // Sony: "SONY DSC \0\0\0" or "SONY CAM \0\0\0" (or none) before the IFD. The
-// count lies in the enciphered block 0x9050, at a place that depends on the
-// model.
+// count lies in the enciphered block 0x9050, or in older bodies in the plain
+// block 0x0020, at a place that depends on the model.
 bool HasSonyHeader(Span note);
 ShutterCounts ReadSonyNote(const MakerNote& note);
 
