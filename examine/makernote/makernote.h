@@ -52,7 +52,8 @@ ShutterCounts ReadMakerNote(const MakerNote& note, bool byMake, CameraFacts* fac
 // ---- The families (one file each)
 
 // A TIFF of its own behind a five-letter maker name, a NUL and four version
-// bytes, offsets counting from that TIFF's header: the count is its IFD0
+// bytes (the TIFF's header tells the family), offsets counting from that
+// TIFF's header: the count is its IFD0
 // entry 0x00A7, LONG, count 1, read in that TIFF's byte order as a full
 // 32-bit value; the mechanical count its entry 0x0037, alike; the serial
 // number its entry 0x001D.
@@ -60,8 +61,9 @@ bool HasNamedTiffHeader(Span note);
 ShutterCounts ReadNamedTiffNote(const MakerNote& note);
 void ReadNamedTiffSerial(const MakerNote& note, SerialText& serial);
 
-// Pentax: "AOC\0" or "PENTAX \0" before the IFD. The count (0x005D) is
-// enciphered with the note's date (0x0006) and time (0x0007).
+// Pentax: "AOC\0" or "PENTAX \0" before the IFD, or Ricoh's "RICOH\0" with
+// the Pentax layout. The count (0x005D) is enciphered with the note's date
+// (0x0006) and time (0x0007).
 bool HasPentaxHeader(Span note);
 ShutterCounts ReadPentaxNote(const MakerNote& note);
 void ReadPentaxSerial(const MakerNote& note, SerialText& serial);

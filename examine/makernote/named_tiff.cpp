@@ -31,13 +31,15 @@ std::optional<std::uint32_t> Counter(const tiff::Tiff& tiff, std::uint16_t tag) 
 
 }  // namespace
 
+// The TIFF's byte order and magic number must follow: other makers' notes
+// also begin with five letters and a NUL ("RICOH\0", "SANYO\0").
 bool HasNamedTiffHeader(Span note) {
-    if (!note.Has(0, kPrefix)) return false;
+    if (!note.Has(0, kPrefix + 4)) return false;
     for (std::size_t i = 0; i < 5; ++i) {
         const unsigned char c = *note.U8(i);
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
     }
-    return note.U8(5) == 0;
+    return note.U8(5) == 0 && (note.Holds(kPrefix, "II*\0", 4) || note.Holds(kPrefix, "MM\0*", 4));
 }
 
 ShutterCounts ReadNamedTiffNote(const MakerNote& note) {
