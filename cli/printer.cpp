@@ -26,8 +26,10 @@ void Printer::Begin() {
 void Printer::Put(const std::string& path, const Examination& examination, const std::string& report, bool explain) {
     progress_.BeforeOutput();
     if (options_.summary) {
-        if (examination.status == ExamineStatus::kCount) summary_.Add(examination.camera, examination.count);
-        else if (examination.status == ExamineStatus::kNoCount) summary_.Add(examination.camera, std::nullopt);
+        if (examination.status == ExamineStatus::kCount)
+            summary_.Add(examination.camera, examination.count, examination.countResets);
+        else if (examination.status == ExamineStatus::kNoCount)
+            summary_.Add(examination.camera, std::nullopt, false);
     } else {
         switch (options_.format) {
         case OutputFormat::kRaw: line_ = report; break;

@@ -306,9 +306,9 @@ TEST(ReadStructurePass, FirstBytesAnswerAsTheWholeFile) {
 // Where the count is recorded (under tag 0x00A7 in either byte order, or
 // under another maker's tag) the reading finds the reference count, unless
 // that value is not a count (test_files.h); where none is recorded, and in
-// the damaged file with loose copies of an entry, it finds none. The one
-// mechanical count among the samples is photo-049's, read from its body's
-// documented field; no reference value checks it.
+// the damaged file with loose copies of an entry, it finds none. The image
+// count one maker keeps instead, and the mechanical counts, are those the
+// current samples' README names for these files (ExtraOf).
 TEST(ReadStructure, EverySample) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_FALSE(rows.empty());
@@ -317,13 +317,15 @@ TEST(ReadStructure, EverySample) {
         ASSERT_FALSE(file.empty()) << row.file;
         const ShutterCounts counts =
             ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size()).counts;
+        const SampleExtra extra = ExtraOf(row);
         EXPECT_EQ(Read(file), counts.count) << row.file;
         if (SampleRecordsCount(row) && !ReferenceIsNotACount(row))
             EXPECT_EQ(counts.count, std::optional<std::uint32_t>(std::stoul(row.referenceCount))) << row.file;
         else
-            EXPECT_EQ(counts.count, std::nullopt) << row.file << " (" << row.kind << ")";
-        if (row.file == "photo-049.hif") EXPECT_EQ(counts.mechanical, 249044u);
-        else EXPECT_EQ(counts.mechanical, std::nullopt) << row.file;
+            EXPECT_EQ(counts.count, extra.imageCount) << row.file << " (" << row.kind << ")";
+        EXPECT_EQ(counts.countResets, extra.imageCount.has_value()) << row.file;
+        EXPECT_EQ(counts.mechanical, extra.mechanical) << row.file;
+        EXPECT_FALSE(counts.cipherKeysDoubtful) << row.file;
     }
 }
 

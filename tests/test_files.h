@@ -2,6 +2,8 @@
 // real camera files.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,3 +47,22 @@ std::string ReadFileBytes(const std::string& path);
 //   (0x0A) counts mechanical releases only.
 bool SampleRecordsCount(const SampleRow& row);
 bool ReferenceIsNotACount(const SampleRow& row);
+
+// What a sample gives beside its manifest's reference count, as the current
+// samples' README names it for these files: the image count one maker keeps
+// (photo-050.jpg: 0) and the mechanical shutter's own count (photo-049.hif,
+// photo-065/066/067.exv, photo-076.exv).
+struct SampleExtra {
+    std::optional<std::uint32_t> imageCount;
+    std::optional<std::uint32_t> mechanical;
+};
+SampleExtra ExtraOf(const SampleRow& row);
+
+// The current samples: files from bodies of today, with the values a widely
+// used metadata tool reads from them (samples-current/manifest.tsv).
+struct CurrentSampleRow {
+    std::string file, make, model;
+    std::optional<std::uint32_t> count, mechanical, imageCount;
+};
+std::vector<CurrentSampleRow> ReadCurrentSampleManifest();
+std::string CurrentSamplePath(const std::string& file);
