@@ -98,7 +98,10 @@ Block ReadTiffBlock(Span bytes, bool allowRawMagic) {
         block.counts = ReadExifIfd(tiff, entry.Long(), camera, &block);
         if (block.counts.Any()) return block;
     }
-    block.counts = ReadDngPrivateData(tiff, camera, &block);
+    // The private data's counts, unless it holds none: then the Exif note's
+    // word on why it gave none stands.
+    const ShutterCounts privateData = ReadDngPrivateData(tiff, camera, &block);
+    if (privateData != ShutterCounts()) block.counts = privateData;
     return block;
 }
 
