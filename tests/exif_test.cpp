@@ -27,6 +27,7 @@ std::optional<std::uint32_t> Read(const std::string& file) {
 
 using tiff_bytes::Box;
 using tiff_bytes::FullBox;
+using tiff_bytes::Heif;
 using tiff_bytes::Segment;
 using tiff_bytes::TiffHeader;
 using tiff_bytes::U16;
@@ -72,31 +73,6 @@ std::string Chunk(const char* type, const std::string& body) {
 
 std::string Webp(const std::string& chunks) {
     return "RIFF" + U32(static_cast<std::uint32_t>(chunks.size() + 4), true) + "WEBP" + chunks;
-}
-
-// A HEIF file whose item 7 of type 'Exif' is `item`, either in mdat (iloc
-// version 0, an offset in the file) or in the meta box's idat (version 1).
-// With mdat, `metaCopies` meta boxes all place the item there.
-std::string Heif(const std::string& item, bool inIdat, std::size_t metaCopies = 1) {
-    const std::string ftyp = Box("ftyp", "heic" + std::string(4, '\0') + "mif1heic");
-    const std::string iinf = FullBox("iinf", 0, U16(2, false) + FullBox("infe", 2, U16(1, false) + U16(0, false) + "hvc1" + '\0') +
-                                                    FullBox("infe", 2, U16(7, false) + U16(0, false) + "Exif" + '\0'));
-    const auto meta = [&](std::uint32_t itemOffset) {
-        std::string iloc;
-        if (inIdat) {
-            iloc = FullBox("iloc", 1, std::string("\x44\x00", 2) + U16(1, false) + U16(7, false) + U16(1, false) + U16(0, false) +
-                                          U16(1, false) + U32(0, false) + U32(static_cast<std::uint32_t>(item.size()), false));
-            return FullBox("meta", 0, iinf + iloc + Box("idat", item));
-        }
-        iloc = FullBox("iloc", 0, std::string("\x44\x00", 2) + U16(1, false) + U16(7, false) + U16(0, false) + U16(1, false) +
-                                      U32(itemOffset, false) + U32(static_cast<std::uint32_t>(item.size()), false));
-        return FullBox("meta", 0, iinf + iloc);
-    };
-    if (inIdat) return ftyp + meta(0);
-    std::string metas;
-    const std::uint32_t itemOffset = static_cast<std::uint32_t>(ftyp.size() + metaCopies * meta(0).size() + 8);
-    for (std::size_t i = 0; i < metaCopies; ++i) metas += meta(itemOffset);
-    return ftyp + metas + Box("mdat", item);
 }
 
 const std::string kCr3MetadataUuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);

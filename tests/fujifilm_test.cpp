@@ -1,6 +1,6 @@
 // Fujifilm: the maker note's image count (0x1438), a count the body may set
-// back, with its boundaries; and the RAF raw file, whose embedded JPEG holds
-// the Exif.
+// back, with its boundaries; the RAF raw file, whose embedded JPEG holds the
+// Exif; and HEIF's Exif item.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,7 +71,7 @@ std::string Raf(const std::string& jpeg, std::uint32_t jpegAt = 148, std::uint32
     return header + jpeg;
 }
 
-TEST(Raf, EmbeddedJpegExif) {
+TEST(FujifilmFiles, RafEmbeddedJpegAndHeif) {
     const auto fuji = [](std::uint32_t) { return FujiNote(3, 1, Short(0x8007)); };
     const std::string jpeg = tiff_bytes::ExifJpeg(tiff_bytes::CameraTiff(false, "FUJIFILM", "X100V", fuji));
     const struct {
@@ -88,6 +88,11 @@ TEST(Raf, EmbeddedJpegExif) {
         {"no JPEG there", Raf("\xFF\xD9" + jpeg.substr(2)), true, kNone},
         {"header cut short", Raf(jpeg).substr(0, 90), true, kNone},
         {"another magic", "FUJIFILMCCD-RAW!" + Raf(jpeg).substr(16), false, kNone},
+        // HEIF: the Exif item (its 4-byte offset to the TIFF header, "Exif\0\0", the TIFF).
+        {"HEIF", tiff_bytes::Heif(U32(6, false) + "Exif" + std::string(2, '\0') +
+                                      tiff_bytes::CameraTiff(true, "FUJIFILM", "X100V", fuji),
+                                  false),
+         true, 7},
     };
     for (const auto& c : cases) {
         const StructuredReading reading = tiff_bytes::ReadBytes(c.file);

@@ -60,6 +60,31 @@ inline std::string FullBox(const char* type, unsigned version, const std::string
     return Box(type, std::string{static_cast<char>(version), 0, 0, 0} + content);
 }
 
+// A HEIF file whose item 7 of type 'Exif' is `item`, either in mdat (iloc
+// version 0, an offset in the file) or in the meta box's idat (version 1).
+// With mdat, `metaCopies` meta boxes all place the item there.
+inline std::string Heif(const std::string& item, bool inIdat, std::size_t metaCopies = 1) {
+    const std::string ftyp = Box("ftyp", "heic" + std::string(4, '\0') + "mif1heic");
+    const std::string iinf = FullBox("iinf", 0, U16(2, false) + FullBox("infe", 2, U16(1, false) + U16(0, false) + "hvc1" + '\0') +
+                                                    FullBox("infe", 2, U16(7, false) + U16(0, false) + "Exif" + '\0'));
+    const auto meta = [&](std::uint32_t itemOffset) {
+        std::string iloc;
+        if (inIdat) {
+            iloc = FullBox("iloc", 1, std::string("\x44\x00", 2) + U16(1, false) + U16(7, false) + U16(1, false) + U16(0, false) +
+                                          U16(1, false) + U32(0, false) + U32(static_cast<std::uint32_t>(item.size()), false));
+            return FullBox("meta", 0, iinf + iloc + Box("idat", item));
+        }
+        iloc = FullBox("iloc", 0, std::string("\x44\x00", 2) + U16(1, false) + U16(7, false) + U16(0, false) + U16(1, false) +
+                                      U32(itemOffset, false) + U32(static_cast<std::uint32_t>(item.size()), false));
+        return FullBox("meta", 0, iinf + iloc);
+    };
+    if (inIdat) return ftyp + meta(0);
+    std::string metas;
+    const std::uint32_t itemOffset = static_cast<std::uint32_t>(ftyp.size() + metaCopies * meta(0).size() + 8);
+    for (std::size_t i = 0; i < metaCopies; ++i) metas += meta(itemOffset);
+    return ftyp + metas + Box("mdat", item);
+}
+
 // A JPEG whose one Exif segment holds `tiff`.
 inline std::string ExifJpeg(const std::string& tiff) {
     return "\xFF\xD8" + Segment(0xE1, std::string("Exif\0\0", 6) + tiff) + Segment(0xDA, std::string(4, '\0'));
