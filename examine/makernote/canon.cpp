@@ -14,7 +14,8 @@
 //     counting electronic and mechanical releases alike:
 //       0x0AF1  Canon EOS R5, Canon EOS R6 (documented)
 //       0x0D29  Canon EOS R6m2 (documented), Canon EOS R8, Canon EOS R50
-//               (the same layout by decision; a user's report for the R8)
+//               (the same layout by this program's decision, after a
+//               user's report of R8 files)
 //       Canon PowerShot G5 X Mark II: two places are documented, 0x0293
 //               and 0x0A95; which holds in which file is not, and is taken
 //               to be 0x0293 in JPEG (and any Exif note), 0x0A95 in CR3.
@@ -22,9 +23,10 @@
 //     written as: UNDEFINED in these bodies' files, LONG in compacts'.
 // The 1D Mark III uses the 1Ds Mark III layout, but its field is documented
 // as valid only for some copies of the body, so it gives no count. The R6
-// Mark III's block holds a 16-bit image count at 0x086D that the body sets
-// back when a card is formatted: no count. Other bodies record none that is
-// documented, and a file number is never taken for a count.
+// Mark III's block is documented to hold a 16-bit image count (0x086D), not
+// a shutter count, and it is reported to be set back when a card is
+// formatted: no count. Other bodies record none that is documented, and a
+// file number is never taken for a count.
 #include "examine/makernote/makernote.h"
 
 namespace {
