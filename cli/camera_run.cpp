@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "cli/exit_status.h"
+#include "cli/printer.h"
+#include "cli/progress_line.h"
+#include "cli/run_policy.h"
 #include "output/escape.h"
 #include "output/output.h"
 #include "cli/terminal.h"
-#include "examine/summary/summary.h"
 
 namespace {
-
-// As for files: the worst outcome of all.
-constexpr int kAllCounted = 0;
-constexpr int kSomeWithoutCount = 1;
-constexpr int kFailed = 2;
 
 void Say(const std::string& message) { std::fprintf(stderr, "pelquaro: %s\n", EscapedForDisplay(message).c_str()); }
 
@@ -61,33 +59,14 @@ int RunCameras(const Options& options) {
     }
     std::vector<std::string> names;
     for (const CameraAnswer& answer : request.answers) names.push_back(answer.name);
-    HumanLines humanLines(names);
-    SummaryBuilder summary;
-    std::string out;
-    if (options.format == OutputFormat::kCsv && !options.summary) AppendCsvHeader(&out);
-    int status = kAllCounted;
+    ProgressLine progress;
+    RunPolicy policy(progress);
+    Printer printer(options, names, progress, policy);
+    printer.Begin();
     for (const CameraAnswer& answer : request.answers) {
-        const Examination& examination = answer.examination;
-        if (options.summary) {
-            if (examination.status == ExamineStatus::kCount) summary.Add(examination.camera, examination.count);
-            else if (examination.status == ExamineStatus::kNoCount) summary.Add(examination.camera, std::nullopt);
-        } else if (options.format == OutputFormat::kJson) {
-            AppendJsonLine(&out, answer.name, examination);
-        } else if (options.format == OutputFormat::kCsv) {
-            AppendCsvLine(&out, answer.name, examination);
-        } else {
-            humanLines.Append(&out, answer.name, examination);
-        }
+        printer.Put(answer.name, answer.examination, std::string(), false);
         if (!answer.message.empty()) Say(answer.message);
-        if (examination.status == ExamineStatus::kCannotOpen) status = std::max(status, kFailed);
-        else if (examination.status != ExamineStatus::kCount) status = std::max(status, kSomeWithoutCount);
     }
-    if (options.summary) {
-        const std::vector<BodySummary> bodies = summary.Bodies();
-        if (options.format == OutputFormat::kJson) AppendSummaryJson(&out, bodies);
-        else if (options.format == OutputFormat::kCsv) AppendSummaryCsv(&out, bodies);
-        else AppendSummaryHuman(&out, bodies);
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::max(status, Written());
+    printer.Finish();
+    return std::max<int>(printer.exitStatus(), Written());
 }

@@ -85,7 +85,7 @@ int DescriptorError(const FileResult& result) {
 // The walk's visitor and the pool's consumer for the real run.
 class Run {
 public:
-    explicit Run(const Options& options) : options_(options), policy_(progress_), printer_(options, progress_, policy_) {}
+    explicit Run(const Options& options) : options_(options), policy_(progress_), printer_(options, options.paths, progress_, policy_) {}
 
     int Go() {
         printer_.Begin();

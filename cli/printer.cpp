@@ -14,8 +14,9 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
-Printer::Printer(const Options& options, ProgressLine& progress, RunPolicy& policy)
-    : options_(options), progress_(progress), policy_(policy), humanLines_(options.paths) {}
+Printer::Printer(const Options& options, const std::vector<std::string>& names, ProgressLine& progress,
+                 RunPolicy& policy)
+    : options_(options), progress_(progress), policy_(policy), humanLines_(names) {}
 
 void Printer::Begin() {
     if (options_.format != OutputFormat::kCsv || options_.summary) return;
@@ -27,8 +28,10 @@ void Printer::Begin() {
 void Printer::Put(const std::string& path, const Examination& examination, const std::string& report, bool explain) {
     progress_.BeforeOutput();
     if (options_.summary) {
-        if (examination.status == ExamineStatus::kCount) summary_.Add(examination.camera, examination.count);
-        else if (examination.status == ExamineStatus::kNoCount) summary_.Add(examination.camera, std::nullopt);
+        if (examination.status == ExamineStatus::kCount)
+            summary_.Add(examination.camera, examination.count, examination.countResets);
+        else if (examination.status == ExamineStatus::kNoCount)
+            summary_.Add(examination.camera, std::nullopt, false);
     } else {
         switch (options_.format) {
         case OutputFormat::kRaw: line_ = report; break;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "cli/exit_status.h"
 #include "cli/options.h"
@@ -15,7 +16,9 @@
 
 class Printer {
 public:
-    Printer(const Options& options, ProgressLine& progress, RunPolicy& policy);
+    // `names`: the names known at the start (the paths given), which the
+    // lines for a person are padded to.
+    Printer(const Options& options, const std::vector<std::string>& names, ProgressLine& progress, RunPolicy& policy);
 
     // What comes before the first record: the CSV header.
     void Begin();

@@ -83,15 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool scanned = ExamineFile(Path().c_str(), kCountEntryPattern, kCountEntryPatternLength, dialogReport);
     Expect(scanned == (size != 0) && dialogReport.str() == report.str(), "ExamineFile", byRule, dialogReport.str());
 
-    const std::optional<std::uint32_t> structuredCount = ReadStructure(data, size).counts.count;
+    const ShutterCounts structured = ReadStructure(data, size).counts;
+    const std::optional<std::uint32_t> structuredCount = structured.count;
     std::ostringstream structuredReport;
     const Examination byStructure = ExamineWithReport(structuredReport, Path().c_str(), CountMethod::kStructured);
     Expect(byStructure.status == ExpectedStatus(size, structuredCount), "structure: status", byStructure,
            structuredReport.str());
     Expect(!structuredCount || byStructure.count == *structuredCount, "structure: count", byStructure,
            structuredReport.str());
-    Expect(structuredReport.str() == ExpectedReport(size, structuredCount), "structure: report", byStructure,
-           structuredReport.str());
+    Expect(byStructure.countResets == structured.countResets && byStructure.mechanical == structured.mechanical &&
+               byStructure.cipherKeysDoubtful == structured.cipherKeysDoubtful,
+           "structure: what the count counts", byStructure, structuredReport.str());
+    // The dialog's form gives no count that can be set back as a shutter count.
+    Expect(structuredReport.str() == ExpectedReport(size, structured.countResets ? std::nullopt : structuredCount),
+           "structure: report", byStructure, structuredReport.str());
     // The default: the structure's answer in a container it knows, else the rule's.
     const bool known = ReadStructure(data, size).knownContainer;
     const std::optional<std::uint32_t> bestCount = known ? structuredCount : ruleCount;

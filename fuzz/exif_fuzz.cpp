@@ -1,6 +1,7 @@
-// The structured reading on any bytes: the whole-file reader, and each
-// maker note reader on the bytes taken as a note (the first byte picks the
-// Make and Model it is told, so that every model layout is reached; bit 7 the
+// The structured reading on any bytes: the whole-file reader (every
+// container, RAF among them), and each maker note reader on the bytes taken
+// as a note (the first byte picks the Make and Model it is told, and whether
+// the note is a CR3 box, so that every model layout is reached; bit 7 the
 // byte order around the note, bit 6 a shifted offset base). Besides what the
 // sanitizers catch (every read must stay inside the buffer: libFuzzer hands
 // it a heap block of exactly the input's size), the readers are pure (the
@@ -22,13 +23,20 @@ namespace {
 
 struct Camera {
     std::string_view make, model;
+    bool inCr3 = false;  // the note read as a CR3 file's CMT3 box
 };
 
+// Every model layout of every reader (fuzz/make-seeds' bare notes name them
+// by their place here).
 const Camera kCameras[] = {
     {"Canon", "Canon EOS-1D"},           {"Canon", "Canon EOS-1DS"},        {"Canon", "Canon EOS-1D Mark II"},
     {"Canon", "Canon EOS-1Ds Mark III"}, {"PENTAX Corporation", "PENTAX K10D"}, {"SONY", "ILCE-1"},
     {"SONY", "ILCA-68"},                 {"SONY", "SLT-A99V"},              {"SONY", "ILCE-7CM2"},
-    {"SONY", "ILCE-1M2"},
+    {"SONY", "ILCE-1M2"},                {"Canon", "Canon EOS R5"},         {"Canon", "Canon EOS R6m2"},
+    {"Canon", "Canon PowerShot G5 X Mark II"}, {"Canon", "Canon PowerShot G5 X Mark II", true},
+    {"SONY", "DSLR-A900"},               {"SONY", "DSLR-A500"},             {"SONY", "SLT-A55V"},
+    {"SONY", "ILCE-7M5"},                {"SONY", "ILME-FX2"},              {"FUJIFILM", "X-T3"},
+    {"MAKER CORPORATION", "MAKER D850"}, {"RICOH IMAGING COMPANY, LTD.", "RICOH GR III"},
 };
 
 void Check(bool holds) {
@@ -57,8 +65,14 @@ NoteReading ReadNote(const MakerNote& note) {
     for (std::size_t i = 0; i < kMakerNoteReaderCount; ++i) {
         const MakerNoteReader& reader = kMakerNoteReaders[i];
         const ShutterCounts counts = reader.ReadCounts(note);
-        if (std::string_view(reader.family) == "Sony")
+        const std::string_view family = reader.family;
+        if (family == "Sony")
             Check((!counts.count || *counts.count <= 0xFFFFFF) && (!counts.mechanical || *counts.mechanical <= 0xFFFFFF));
+        // Only Fujifilm's image count can be set back, and it has 15 bits.
+        Check(counts.countResets == (family == "Fujifilm" && counts.count.has_value()));
+        if (family == "Fujifilm") Check(!counts.count || *counts.count <= 0x7FFF);
+        // A count is given or its keys are doubted, never both.
+        Check(!(counts.count && counts.cipherKeysDoubtful));
         CameraFacts facts;
         if (reader.ReadSerial != nullptr) reader.ReadSerial(note, facts.serial);
         CheckFacts(facts);
@@ -82,6 +96,7 @@ MakerNote NoteOf(const std::uint8_t* bytes, std::size_t size, BytesInHand* readi
     note.base = tiff::OffsetBase{Span{bytes, size, reading}, bytes[0] & 0x40 ? 1000u : 0u};
     note.make = camera.make;
     note.model = camera.model;
+    note.inCr3 = camera.inCr3;
     return note;
 }
 
@@ -91,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StructuredReading reading = ReadStructure(data, size);
     Check(ReadStructure(data, size) == reading);
     CheckFacts(reading.camera);
+    Check(!reading.counts.countResets || reading.counts.count);
+    Check(!(reading.counts.count && reading.counts.cipherKeysDoubtful));
 
     if (size == 0) return 0;
     const std::size_t loaded = 1 + (size - 1) * data[size - 1] / 255;
@@ -98,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StructurePass pass = ReadStructurePass(prefix.data(), prefix.size(), size);
     if (pass.needEnd == 0) Check(pass.reading == reading);
     else Check(pass.needEnd > loaded && pass.needEnd <= size);
-    // The container is known by its first 12 bytes, even where the rest is not in hand.
-    if (loaded >= 12) Check(pass.reading.knownContainer == reading.knownContainer);
+    // The container is known by its first 16 bytes (RAF's magic), even where the rest is not in hand.
+    if (loaded >= 16) Check(pass.reading.knownContainer == reading.knownContainer);
 
     // Each maker note reader, on the whole input and on its first bytes.
     const NoteReading whole = ReadNote(NoteOf(data, size, nullptr));

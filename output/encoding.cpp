@@ -59,6 +59,11 @@ void AppendJsonNumber(std::string* out, const char* name, std::optional<std::uin
     out->append(number ? std::to_string(*number) : "null");
 }
 
+void AppendJsonBool(std::string* out, const char* name, std::optional<bool> value) {
+    out->append(",\"").append(name).append("\":");
+    out->append(value ? (*value ? "true" : "false") : "null");
+}
+
 namespace {
 
 // A field of a record (AppendCsvRecord).
@@ -88,6 +93,8 @@ void AppendCsvRecord(std::string* out, const std::vector<std::string>& fields) {
 }
 
 std::string NumberText(std::optional<std::uint32_t> number) { return number ? std::to_string(*number) : std::string(); }
+
+std::string BoolText(std::optional<bool> value) { return value ? (*value ? "true" : "false") : ""; }
 
 void Pad(std::string* out, std::size_t width, std::size_t used) {
     if (used < width) out->append(width - used, ' ');

@@ -20,6 +20,8 @@ void AppendJsonString(std::string* out, const std::string& text);
 void AppendJsonText(std::string* out, const char* name, const std::string& text);
 // ,"name":number, or null.
 void AppendJsonNumber(std::string* out, const char* name, std::optional<std::uint32_t> number);
+// ,"name":true or false, or null.
+void AppendJsonBool(std::string* out, const char* name, std::optional<bool> value);
 
 // A record of fields (RFC 4180: CR LF; fields quoted where they hold a comma,
 // a quote or a line end). A field a spreadsheet would take for a formula
@@ -27,6 +29,8 @@ void AppendJsonNumber(std::string* out, const char* name, std::optional<std::uin
 // apostrophe first, which keeps it text.
 void AppendCsvRecord(std::string* out, const std::vector<std::string>& fields);
 std::string NumberText(std::optional<std::uint32_t> number);
+// "true", "false", or empty for none.
+std::string BoolText(std::optional<bool> value);
 
 // Spaces up to `width` columns after `used`.
 void Pad(std::string* out, std::size_t width, std::size_t used);

@@ -20,6 +20,12 @@ std::optional<std::uint32_t> CountOf(const Examination& examination) {
     return examination.count;
 }
 
+// Whether the count is one that can be set back; none without a count.
+std::optional<bool> CountResets(const Examination& examination) {
+    if (examination.status != ExamineStatus::kCount) return std::nullopt;
+    return examination.countResets;
+}
+
 // "make model" as a person names the camera, and its serial, escaped as a
 // path is: they are texts from the file.
 std::string CameraText(const std::string& make, const std::string& model, const std::string& serial) {
@@ -53,6 +59,7 @@ void AppendJsonLine(std::string* out, const std::string& path, const char* statu
     out->append(status);
     out->push_back('"');
     AppendJsonNumber(out, "count", CountOf(examination));
+    AppendJsonBool(out, "count_resets", CountResets(examination));
     out->append(",\"method\":\"").append(ReadingName(examination.method)).push_back('"');
     AppendJsonNumber(out, "mechanical_count", examination.mechanical);
     AppendJsonText(out, "make", examination.camera.make);
@@ -63,8 +70,8 @@ void AppendJsonLine(std::string* out, const std::string& path, const char* statu
 }
 
 void AppendCsvHeader(std::string* out) {
-    AppendCsvRecord(out, {"path", "path_hex", "status", "count", "method", "mechanical_count", "make", "model",
-                          "serial", "taken"});
+    AppendCsvRecord(out, {"path", "path_hex", "status", "count", "count_resets", "method", "mechanical_count", "make",
+                          "model", "serial", "taken"});
 }
 
 void AppendCsvLine(std::string* out, const std::string& path, const Examination& examination) {
@@ -74,7 +81,7 @@ void AppendCsvLine(std::string* out, const std::string& path, const Examination&
 void AppendCsvLine(std::string* out, const std::string& path, const char* status, const Examination& examination) {
     std::string text, hex;
     if (!AsUtf8(path, &text)) AppendHex(&hex, path);
-    AppendCsvRecord(out, {text, hex, status, NumberText(CountOf(examination)),
+    AppendCsvRecord(out, {text, hex, status, NumberText(CountOf(examination)), BoolText(CountResets(examination)),
                           ReadingName(examination.method), NumberText(examination.mechanical), examination.camera.make,
                           examination.camera.model, examination.camera.serial, examination.camera.taken});
 }
@@ -86,6 +93,17 @@ namespace {
 constexpr std::size_t kMaxPathWidth = 60;
 constexpr std::size_t kCountWidth = 11;  // "cannot open", and 4294967295
 constexpr std::size_t kTakenWidth = 25;  // 2021-03-04T10:11:12+01:00
+
+// What follows the camera: what the count counts where it is not every
+// release, the mechanical shutter's own count, why a recorded count is not given.
+std::vector<std::string> Remarks(const Examination& examination) {
+    std::vector<std::string> remarks;
+    if (examination.status == ExamineStatus::kCount && examination.countResets) remarks.push_back("image count, can reset");
+    if (examination.mechanical) remarks.push_back("mechanical shutter " + std::to_string(*examination.mechanical));
+    if (examination.status == ExamineStatus::kNoCount && examination.cipherKeysDoubtful)
+        remarks.push_back("count not read: cipher keys doubtful");
+    return remarks;
+}
 
 }  // namespace
 
@@ -118,14 +136,10 @@ void HumanLines::Append(std::string* out, const std::string& path, const Examina
         const std::string taken = examination.camera.taken[0] != 0 ? EscapedForDisplay(examination.camera.taken) : "-";
         out->append("  ").append(taken);
         const std::string camera = CameraText(examination.camera.make, examination.camera.model, examination.camera.serial);
-        if (!camera.empty()) {
-            Pad(out, kTakenWidth, DisplayWidth(taken));
-            out->append("  ").append(camera);
-        }
-        if (examination.mechanical) {
-            if (camera.empty()) Pad(out, kTakenWidth, DisplayWidth(taken));
-            out->append("  mechanical shutter ").append(std::to_string(*examination.mechanical));
-        }
+        const std::vector<std::string> remarks = Remarks(examination);
+        if (!camera.empty() || !remarks.empty()) Pad(out, kTakenWidth, DisplayWidth(taken));
+        if (!camera.empty()) out->append("  ").append(camera);
+        for (const std::string& remark : remarks) out->append("  ").append(remark);
     }
     out->push_back('\n');
 }

@@ -14,9 +14,11 @@
 // "path"; the exact bytes are then given in hex in "path_hex".
 void AppendJsonPath(std::string* out, const std::string& path);
 
-// One JSON line: {"path":...,"status":...,"count":...,"method":...,
-// "mechanical_count":...,"make":...,"model":...,"serial":...,"taken":...};
-// "method" is the reading that gave the answer: "rule" or "exif".
+// One JSON line: {"path":...,"status":...,"count":...,"count_resets":...,
+// "method":...,"mechanical_count":...,"make":...,"model":...,"serial":...,
+// "taken":...}; "method" is the reading that gave the answer: "rule" or
+// "exif"; "count_resets" whether the count is an image count the body may set
+// back to 0 (null without a count).
 void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination);
 // The same with a status the front end names: the page has one no
 // examination holds ("error", a file it could not read to its end).
@@ -33,8 +35,9 @@ void AppendCsvLine(std::string* out, const std::string& path, const char* status
 
 // Lines for a person: the path, padded to a width that only grows (from the
 // paths given, then the longest seen), the count or why there is none, the
-// method, the date taken, the camera, and a mechanical count where there is
-// one. Texts from outside are escaped; widths are those of the text shown.
+// method, the date taken, the camera, then remarks where they apply: a count
+// that can be set back, the mechanical count, why a recorded count was not
+// read. Texts from outside are escaped; widths are those of the text shown.
 class HumanLines {
 public:
     explicit HumanLines(const std::vector<std::string>& paths);
@@ -44,7 +47,9 @@ private:
     std::size_t pathWidth_ = 0;
 };
 
-// --summary: a table for a person, JSON lines or CSV, one record per body.
+// --summary: a table for a person, JSON lines or CSV, one record per body;
+// each says whether the body's counts are image counts that can be set back
+// ("count_resets", the table's "counted" column).
 void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies);
 void AppendSummaryJson(std::string* out, const std::vector<BodySummary>& bodies);
 void AppendSummaryCsv(std::string* out, const std::vector<BodySummary>& bodies);

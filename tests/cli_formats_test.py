@@ -19,7 +19,8 @@ import unittest
 
 PELQUARO, SAMPLES = sys.argv[1], sys.argv[2]
 
-FIELDS = ["path", "path_hex", "status", "count", "method", "mechanical_count", "make", "model", "serial", "taken"]
+FIELDS = ["path", "path_hex", "status", "count", "count_resets", "method", "mechanical_count", "make", "model", "serial",
+          "taken"]
 
 
 def run(arguments, cwd):
@@ -31,13 +32,16 @@ class Formats(unittest.TestCase):
     # (name as bytes, sample copied under it, fields expected)
     FILES = [
         (b"comma, and space.jpg", "photo-001.jpg",
-         {"status": "count", "count": 2, "method": "exif", "make": "MAKER CORPORATION", "model": "MAKER D2Hs",
-          "serial": "3001006", "taken": "2005-03-18T02:55:18", "mechanical_count": None}),
+         {"status": "count", "count": 2, "count_resets": False, "method": "exif", "make": "MAKER CORPORATION",
+          "model": "MAKER D2Hs", "serial": "3001006", "taken": "2005-03-18T02:55:18", "mechanical_count": None}),
         (b'quote " inside.exv', "photo-065.exv",
-         {"status": "count", "count": 68622, "method": "exif", "serial": None, "taken": "2022-01-22T10:37:00+01:00"}),
+         {"status": "count", "count": 68622, "method": "exif", "serial": None, "taken": "2022-01-22T10:37:00+01:00",
+          "mechanical_count": 68620}),
+        (b"image count.jpg", "photo-050.jpg",
+         {"status": "count", "count": 0, "count_resets": True, "method": "exif", "make": "FUJIFILM", "model": "X-T3"}),
         (b"line\nend\r.hif", "photo-049.hif",
-         {"status": "no-count", "count": None, "method": "exif", "mechanical_count": 249044, "make": "SONY",
-          "model": "ILCE-7CM2"}),
+         {"status": "no-count", "count": None, "count_resets": None, "method": "exif", "mechanical_count": 249044,
+          "make": "SONY", "model": "ILCE-7CM2"}),
         (b"not utf-8 \xff\xfe.crw", "photo-010.crw",
          {"status": "no-count", "count": None, "method": "rule", "make": None, "taken": None}),
         ("\u5feb\u95e8 \u00e9.jpg".encode(), "photo-081.jpg",
@@ -67,8 +71,8 @@ class Formats(unittest.TestCase):
             self.assertEqual(bool(row.get("path_hex")), b"\xff" in name, name)
             for field, value in expected.items():
                 got = row[field]
-                if empty_is_null:  # CSV: every field is text, an absent one empty
-                    value = "" if value is None else str(value)
+                if empty_is_null:  # CSV: every field is text, an absent one empty, true and false as in JSON
+                    value = "" if value is None else json.dumps(value) if isinstance(value, bool) else str(value)
                 self.assertEqual(got, value, (name, sample, field))
 
     def test_csv(self):
@@ -93,8 +97,9 @@ class Formats(unittest.TestCase):
         lines = out.decode("utf-8").split("\n")
         self.assertEqual(lines[-1], "")
         self.assertEqual(len(lines) - 1, len(self.FILES))  # the line end in a name does not split its line
-        self.assertTrue(lines[2].startswith("line\\nend\\r.hif"), lines[2])
-        self.assertTrue(lines[3].startswith("not utf-8 \\xff\\xfe.crw"), lines[3])
+        self.assertTrue(lines[3].startswith("line\\nend\\r.hif"), lines[3])
+        self.assertTrue(lines[4].startswith("not utf-8 \\xff\\xfe.crw"), lines[4])
+        self.assertTrue(lines[2].endswith("FUJIFILM X-T3, serial unknown  image count, can reset"), lines[2])
 
 
 def camera_tiff(make, model, serial):
@@ -179,7 +184,7 @@ class Summary(unittest.TestCase):
         "c/photo-109.nef": "photo-109.nef", "c/photo-110.nef": "photo-110.nef", "c/photo-111.nef": "photo-111.nef",
         "c/d/photo-112.nef": "photo-112.nef", "photo-082.jpg": "photo-082.jpg",
         "p/photo-044.jpg": "photo-044.jpg", "p/photo-045.jpg": "photo-045.jpg", "p/photo-046.jpg": "photo-046.jpg",
-        "photo-049.hif": "photo-049.hif", "photo-081.jpg": "photo-081.jpg",
+        "photo-049.hif": "photo-049.hif", "photo-081.jpg": "photo-081.jpg", "f/photo-050.jpg": "photo-050.jpg",
     }
 
     # Worked out by hand: the counts are the manifest's reference counts; the
@@ -194,19 +199,25 @@ class Summary(unittest.TestCase):
     #   *ist DL: 2013-01-25T16:44:14 to 2013-01-30T15:30:52 = 427598 s;
     #          (5161 - 5074) * 86400 / 427598 = 17.58
     # photo-049 (ILCE-7CM2) records only a mechanical count; photo-081 is
-    # damaged and names no camera. Sorted by make, model, serial in byte
-    # order, an unknown serial first.
+    # damaged and names no camera; photo-050 (X-T3) holds an image count of
+    # 0, which can be set back (and gives no date). Sorted by make, model,
+    # serial in byte order, an unknown serial first.
     EXPECTED = [
-        [None, None, None, 1, None, None, None, None, None],
-        ["MAKER CORPORATION", "MAKER D5300", "2567806", 3, 7757, "2015-02-13T13:51:35", 9608, "2015-07-16T15:38:54", 12.1],
-        ["MAKER CORPORATION", "MAKER D600", "6043213", 2, 53139, "2018-02-10T14:25:17", 53141, "2018-02-10T14:25:43", 6646.2],
-        ["MAKER CORPORATION", "MAKER D70s", None, 4, 2870, "2010-03-01T21:50:21", 2873, "2010-03-01T21:51:01", 6480.0],
-        ["MAKER CORPORATION", "MAKER D70s", "-1000f46", 1, 6632, "2005-12-14T14:39:47", 6632, "2005-12-14T14:39:47", None],
-        ["PENTAX Corporation", "PENTAX *ist DL", None, 3, 5074, "2013-01-25T16:44:14", 5161, "2013-01-30T15:30:52", 17.6],
-        ["SONY", "ILCE-7CM2", None, 1, None, None, None, None, None],
+        [None, None, None, 1, None, None, None, None, None, None],
+        ["FUJIFILM", "X-T3", None, 1, 0, None, 0, None, True, None],
+        ["MAKER CORPORATION", "MAKER D5300", "2567806", 3, 7757, "2015-02-13T13:51:35", 9608, "2015-07-16T15:38:54", False,
+         12.1],
+        ["MAKER CORPORATION", "MAKER D600", "6043213", 2, 53139, "2018-02-10T14:25:17", 53141, "2018-02-10T14:25:43", False,
+         6646.2],
+        ["MAKER CORPORATION", "MAKER D70s", None, 4, 2870, "2010-03-01T21:50:21", 2873, "2010-03-01T21:51:01", False, 6480.0],
+        ["MAKER CORPORATION", "MAKER D70s", "-1000f46", 1, 6632, "2005-12-14T14:39:47", 6632, "2005-12-14T14:39:47", False,
+         None],
+        ["PENTAX Corporation", "PENTAX *ist DL", None, 3, 5074, "2013-01-25T16:44:14", 5161, "2013-01-30T15:30:52", False,
+         17.6],
+        ["SONY", "ILCE-7CM2", None, 1, None, None, None, None, None, None],
     ]
     KEYS = ["make", "model", "serial", "files", "lowest_count", "lowest_taken", "highest_count", "highest_taken",
-            "releases_per_day"]
+            "count_resets", "releases_per_day"]
 
     def setUp(self):
         self.dir = tempfile.mkdtemp()
@@ -228,8 +239,9 @@ class Summary(unittest.TestCase):
         self.assertEqual(status, 1)
         reader = csv.DictReader(io.StringIO(out.decode(), newline=""))
         self.assertEqual(reader.fieldnames, self.KEYS)
-        as_text = [["" if value is None else str(value) for value in row] for row in self.EXPECTED]
-        as_text[4][2] = "'-1000f46"  # a cell that begins with a minus is kept text (FormulaCells)
+        as_text = [["" if value is None else str(value).lower() if isinstance(value, bool) else str(value)
+                    for value in row] for row in self.EXPECTED]
+        as_text[5][2] = "'-1000f46"  # a cell that begins with a minus is kept text (FormulaCells)
         self.assertEqual([[row[key] for key in self.KEYS] for row in reader], as_text)
 
     def test_human(self):
@@ -237,9 +249,12 @@ class Summary(unittest.TestCase):
         self.assertEqual(status, 1)
         lines = out.decode().split("\n")
         self.assertEqual(len(lines), 1 + len(self.EXPECTED) + 1)
-        self.assertEqual(lines[2].split(), ["MAKER", "D5300", "2567806", "3", "7757", "(2015-02-13T13:51:35)", "9608",
-                                           "(2015-07-16T15:38:54)", "12.1"])
-        self.assertEqual(lines[4].split()[:3], ["MAKER", "D70s", "unknown"])
+        self.assertEqual(lines[3].split(), ["MAKER", "D5300", "2567806", "3", "7757", "(2015-02-13T13:51:35)", "9608",
+                                           "(2015-07-16T15:38:54)", "12.1", "releases"])
+        self.assertEqual(lines[5].split()[:3], ["MAKER", "D70s", "unknown"])
+        # What the counts are: none, every release, or images that can be set back.
+        self.assertTrue(lines[1].endswith("  -  -"), lines[1])
+        self.assertTrue(lines[2].startswith("FUJIFILM X-T3") and lines[2].endswith("  -  images, can reset"), lines[2])
         # Aligned: every row's "files" column ends where the header's does.
         end = lines[0].index("files") + len("files")
         for line in lines[1:-1]:

@@ -26,8 +26,8 @@ ProgramRun RunCli(const std::vector<std::string>& arguments, const std::string& 
 const std::string kNoCamera = ",\"mechanical_count\":null,\"make\":null,\"model\":null,\"serial\":null,\"taken\":null}\n";
 
 std::string JsonLine(const std::string& path, const char* status, const std::string& count, const char* method) {
-    return "{\"path\":\"" + path + "\",\"status\":\"" + status + "\",\"count\":" + count + ",\"method\":\"" + method +
-           "\"" + kNoCamera;
+    return "{\"path\":\"" + path + "\",\"status\":\"" + status + "\",\"count\":" + count +
+           ",\"count_resets\":" + (count == "null" ? "null" : "false") + ",\"method\":\"" + method + "\"" + kNoCamera;
 }
 
 // A JPEG without Exif whose image data happens to hold a count entry.
@@ -87,7 +87,7 @@ TEST_F(CliTest, Cases) {
         {{"--json", "--rule", "empty.jpg", "sub"},
          JsonLine("empty.jpg", "empty", "null", "rule") + JsonLine("sub", "cannot-open", "null", "rule"), 2},
         {{"--json", "\xFF\n.jpg"},
-         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"" +
+         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"count_resets\":false,\"method\":\"rule\"" +
              kNoCamera,
          0},
         {{"-r", "--json", "sub"}, JsonLine("sub/b.jpg", "count", "2", "rule") + JsonLine("sub/deeper/c.jpg", "count", "3", "rule"), 0},
@@ -99,17 +99,17 @@ TEST_F(CliTest, Cases) {
              JsonLine("./sub/b.jpg", "count", "2", "rule") + JsonLine("./sub/deeper/c.jpg", "count", "3", "rule") +
              // Names sort by their bytes: 0xE5 and 0xFF come after every ASCII name.
              JsonLine("./\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count", "5", "rule") +
-             "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"method\":\"rule\"" +
+             "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"count_resets\":false,\"method\":\"rule\"" +
              kNoCamera,
          1},
         {{"--csv", "count.jpg", "\xFF\n.jpg"},
-         "path,path_hex,status,count,method,mechanical_count,make,model,serial,taken\r\n"
-         "count.jpg,,count,1234,rule,,,,,\r\n"
-         "\"\xEF\xBF\xBD\n.jpg\",ff0a2e6a7067,count,4,rule,,,,,\r\n",
+         "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken\r\n"
+         "count.jpg,,count,1234,false,rule,,,,,\r\n"
+         "\"\xEF\xBF\xBD\n.jpg\",ff0a2e6a7067,count,4,false,rule,,,,,\r\n",
          0},
         {{"--summary", "count.jpg", "sub/b.jpg", "missing.jpg"},
-         "camera          serial   files  lowest (taken)    highest (taken)      per day\n"
-         "camera unknown  unknown      2  2 (date unknown)  1234 (date unknown)        -\n",
+         "camera          serial   files  lowest (taken)    highest (taken)      per day  counted\n"
+         "camera unknown  unknown      2  2 (date unknown)  1234 (date unknown)        -  releases\n",
          2},
         {{"--", "--raw"}, "--raw  cannot open\n", 2},
         {{"--version"}, "pelquaro 1.0.0.1\n", 0},
@@ -229,7 +229,8 @@ TEST_F(CliTest, MethodsDisagree) {
         const std::size_t space = answer.find(' ');
         const std::string count = answer.substr(0, space), method = answer.substr(space + 1);
         return "{\"path\":\"" + file + "\",\"status\":\"" + (count == "-" ? "no-count" : "count") +
-               "\",\"count\":" + (count == "-" ? "null" : count) + ",\"method\":\"" + method + "\"";
+               "\",\"count\":" + (count == "-" ? "null" : count) + ",\"count_resets\":" + (count == "-" ? "null" : "false") +
+               ",\"method\":\"" + method + "\"";
     };
     for (const auto& c : cases) {
         const std::string directory = c.sample ? PELQUARO_SAMPLES_DIR : dir_.path();
@@ -266,7 +267,8 @@ TEST(CliSamples, ExifCases) {
          "photo-049.hif     no count  exif  2026-04-06T15:12:42+08:00  SONY ILCE-7CM2, serial unknown  mechanical shutter 249044\n",
          1},
         {{"--json", "--exif", "photo-001.jpg", "missing.jpg"},
-         "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"method\":\"exif\",\"mechanical_count\":null,"
+         "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\","
+         "\"mechanical_count\":null,"
          "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"taken\":\"2005-03-18T02:55:18\"}\n" +
              JsonLine("missing.jpg", "cannot-open", "null", "exif"),
          2},
@@ -297,7 +299,7 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
     ASSERT_GE(dir.path().size() + 1 + walked.size(), 260u);
 
     const std::string camera = "2005-03-18T02:55:18        MAKER D2Hs, serial 3001006\n";
-    const std::string json = "\",\"status\":\"count\",\"count\":2,\"method\":\"exif\",\"mechanical_count\":null,"
+    const std::string json = "\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\",\"mechanical_count\":null,"
                              "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\","
                              "\"taken\":\"2005-03-18T02:55:18\"}\n";
     for (const std::vector<std::string>& given : {std::vector<std::string>{named}, {"-r", "walked"}}) {
@@ -312,13 +314,13 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
             {{"--exif"}, path + "            2  exif  " + camera, 0},
             {{"--json"}, "{\"path\":\"" + path + json, 0},
             {{"--csv"},
-             "path,path_hex,status,count,method,mechanical_count,make,model,serial,taken\r\n" + path +
-                 ",,count,2,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18\r\n",
+             "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken\r\n" + path +
+                 ",,count,2,false,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18\r\n",
              0},
             {{"--summary", "--json"},
              "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"files\":1,"
              "\"lowest_count\":2,\"lowest_taken\":\"2005-03-18T02:55:18\",\"highest_count\":2,"
-             "\"highest_taken\":\"2005-03-18T02:55:18\",\"releases_per_day\":null}\n",
+             "\"highest_taken\":\"2005-03-18T02:55:18\",\"count_resets\":false,\"releases_per_day\":null}\n",
              0},
             // The dialog could not open it: its answer.
             {{"--raw"}, kCannotOpenLine, 2},
@@ -338,15 +340,16 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
 // Samples in files no container reader knows: the default searches them by
 // the byte rule.
 bool InUnknownContainer(const SampleRow& row) {
-    for (const char* extension : {".crw", ".raf", ".mrw", ".x3f"})
+    for (const char* extension : {".crw", ".mrw", ".x3f"})
         if (row.file.size() > 4 && row.file.compare(row.file.size() - 4, 4, extension) == 0) return true;
     return false;
 }
 
 // One run over every sample, by the default and by --exif: the count where
 // tag 0x00A7 or another maker's tag records it (but for reference values
-// that are not counts), no count everywhere else; the default reads the
-// byte rule only in files of unknown containers.
+// that are not counts), the image count where one maker keeps that instead,
+// no count everywhere else; the default reads the byte rule only in files
+// of unknown containers.
 TEST(CliSamples, JsonOfEverySample) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_EQ(rows.size(), 146u);
@@ -358,10 +361,15 @@ TEST(CliSamples, JsonOfEverySample) {
             arguments.push_back(row.file);
             const bool byRule = !exifOnly && InUnknownContainer(row);
             const bool recorded = SampleRecordsCount(row) && !ReferenceIsNotACount(row);
-            const std::string count = byRule ? row.ruleCount : recorded ? row.referenceCount : "-";
+            const std::optional<std::uint32_t> imageCount = byRule ? std::nullopt : ExtraOf(row).imageCount;
+            const std::string count = byRule     ? row.ruleCount
+                                      : recorded ? row.referenceCount
+                                      : imageCount ? std::to_string(*imageCount)
+                                                   : "-";
+            const std::string resets = count == "-" ? "null" : imageCount ? "true" : "false";
             expected.push_back("{\"path\":\"" + row.file + "\",\"status\":\"" + (count != "-" ? "count" : "no-count") +
-                               "\",\"count\":" + (count != "-" ? count : "null") + ",\"method\":\"" +
-                               (byRule ? "rule" : "exif") + "\"");
+                               "\",\"count\":" + (count != "-" ? count : "null") + ",\"count_resets\":" + resets +
+                               ",\"method\":\"" + (byRule ? "rule" : "exif") + "\"");
         }
         const ProgramRun result = RunCli(arguments, PELQUARO_SAMPLES_DIR);
         EXPECT_EQ(result.status, 1);

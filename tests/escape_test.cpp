@@ -123,7 +123,7 @@ TEST(HumanOutput, CameraTextsAreEscaped) {
     const std::size_t rowAt = table.find('\n') + 1;
     EXPECT_EQ(table.substr(rowAt),
               "Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1  1\\n2\\xe2\\x81\\xa6      1  5 (2021\\xe2\\x80\\x8b)  "
-              "5 (2021\\xe2\\x80\\x8b)        -\n");
+              "5 (2021\\xe2\\x80\\x8b)        -  releases\n");
 }
 
 }  // namespace

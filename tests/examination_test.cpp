@@ -8,6 +8,7 @@
 
 #include "examine/examination/examination.h"
 #include "examine/examine.h"
+#include "tests/note_bytes.h"
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
 
@@ -109,6 +110,41 @@ TEST(Examine, TheDialogsPathLimitOnlyUnderItsPolicy) {
                 << c.fullLength;
         }
     }
+}
+
+// What the structure says a count counts reaches the examination: an image
+// count that can reset (and the dialog's lines, which call every count a
+// shutter count, leave it out), a count not read for doubtful cipher keys.
+TEST(Examine, WhatTheCountCounts) {
+    using namespace note_bytes;
+    TempDir dir;
+    const auto fuji = [](std::uint32_t) {
+        return "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({0x07, 0x80, 0, 0})}}, true);
+    };
+    std::vector<Field> doubled = PentaxFields(5074);
+    doubled.push_back({0x0006, 7, 3, kDate});  // the date key again, malformed
+    const auto pentax = [&](std::uint32_t) { return Aoc("MM", doubled, false); };
+    using tiff_bytes::CameraTiff;
+    using tiff_bytes::ExifJpeg;
+    const std::string image = dir.Write("image.jpg", ExifJpeg(CameraTiff(true, "FUJIFILM", "X-T3", fuji)));
+    const std::string keys =
+        dir.Write("keys.jpg", ExifJpeg(CameraTiff(false, "PENTAX Corporation", "PENTAX *ist DL", pentax)));
+    std::ostringstream report;
+    const Examination byImage = ExamineWithReport(report, image.c_str(), CountMethod::kBest);
+    EXPECT_EQ(byImage.status, ExamineStatus::kCount);
+    EXPECT_EQ(byImage.count, 7u);
+    EXPECT_TRUE(byImage.countResets);
+    EXPECT_FALSE(byImage.cipherKeysDoubtful);
+    EXPECT_EQ(report.str(), OpenedLine(image));
+    std::ostringstream keysReport;
+    const Examination byKeys = ExamineWithReport(keysReport, keys.c_str(), CountMethod::kBest);
+    EXPECT_EQ(byKeys.status, ExamineStatus::kNoCount);
+    EXPECT_TRUE(byKeys.cipherKeysDoubtful);
+    EXPECT_FALSE(byKeys.countResets);
+    // By the rule, neither: the rule reads no structure's count.
+    const Examination byRule = Examine(image.c_str(), PathPolicy::kSystem, CountMethod::kRule, Facts::kWithCamera);
+    EXPECT_EQ(byRule.status, ExamineStatus::kNoCount);
+    EXPECT_FALSE(byRule.countResets);
 }
 
 TEST(ExamineFile, EverySampleGivesItsRuleCount) {

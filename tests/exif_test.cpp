@@ -17,6 +17,7 @@
 #include "examine/structure/structure_reader.h"
 #include "examine/tiff/tiff.h"
 #include "tests/test_files.h"
+#include "tests/tiff_bytes.h"
 
 namespace {
 
@@ -24,16 +25,13 @@ std::optional<std::uint32_t> Read(const std::string& file) {
     return ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size()).counts.count;
 }
 
-std::string U16(std::uint32_t v, bool little) {
-    const char a = static_cast<char>(v >> 8), b = static_cast<char>(v);
-    return little ? std::string{b, a} : std::string{a, b};
-}
-
-std::string U32(std::uint32_t v, bool little) {
-    return little ? U16(v & 0xFFFF, true) + U16(v >> 16, true) : U16(v >> 16, false) + U16(v & 0xFFFF, false);
-}
-
-std::string TiffHeader(bool little) { return (little ? "II" : "MM") + U16(42, little) + U32(8, little); }
+using tiff_bytes::Box;
+using tiff_bytes::FullBox;
+using tiff_bytes::Heif;
+using tiff_bytes::Segment;
+using tiff_bytes::TiffHeader;
+using tiff_bytes::U16;
+using tiff_bytes::U32;
 
 struct Field {
     std::uint16_t tag, type;
@@ -69,49 +67,12 @@ std::string ExifIfdTiff(const std::string& note, bool little) {
     return TiffHeader(little) + Ifd({{0x927C, 7, static_cast<std::uint32_t>(note.size()), 26}}, little) + note;
 }
 
-std::string Segment(unsigned char marker, const std::string& body) {
-    return std::string{'\xFF', static_cast<char>(marker)} + U16(static_cast<std::uint32_t>(body.size() + 2), false) + body;
-}
-
 std::string Chunk(const char* type, const std::string& body) {
     return type + U32(static_cast<std::uint32_t>(body.size()), true) + body + (body.size() % 2 ? std::string(1, '\0') : "");
 }
 
 std::string Webp(const std::string& chunks) {
     return "RIFF" + U32(static_cast<std::uint32_t>(chunks.size() + 4), true) + "WEBP" + chunks;
-}
-
-std::string Box(const char* type, const std::string& content) {
-    return U32(static_cast<std::uint32_t>(content.size() + 8), false) + type + content;
-}
-
-std::string FullBox(const char* type, unsigned version, const std::string& content) {
-    return Box(type, std::string{static_cast<char>(version), 0, 0, 0} + content);
-}
-
-// A HEIF file whose item 7 of type 'Exif' is `item`, either in mdat (iloc
-// version 0, an offset in the file) or in the meta box's idat (version 1).
-// With mdat, `metaCopies` meta boxes all place the item there.
-std::string Heif(const std::string& item, bool inIdat, std::size_t metaCopies = 1) {
-    const std::string ftyp = Box("ftyp", "heic" + std::string(4, '\0') + "mif1heic");
-    const std::string iinf = FullBox("iinf", 0, U16(2, false) + FullBox("infe", 2, U16(1, false) + U16(0, false) + "hvc1" + '\0') +
-                                                    FullBox("infe", 2, U16(7, false) + U16(0, false) + "Exif" + '\0'));
-    const auto meta = [&](std::uint32_t itemOffset) {
-        std::string iloc;
-        if (inIdat) {
-            iloc = FullBox("iloc", 1, std::string("\x44\x00", 2) + U16(1, false) + U16(7, false) + U16(1, false) + U16(0, false) +
-                                          U16(1, false) + U32(0, false) + U32(static_cast<std::uint32_t>(item.size()), false));
-            return FullBox("meta", 0, iinf + iloc + Box("idat", item));
-        }
-        iloc = FullBox("iloc", 0, std::string("\x44\x00", 2) + U16(1, false) + U16(7, false) + U16(0, false) + U16(1, false) +
-                                      U32(itemOffset, false) + U32(static_cast<std::uint32_t>(item.size()), false));
-        return FullBox("meta", 0, iinf + iloc);
-    };
-    if (inIdat) return ftyp + meta(0);
-    std::string metas;
-    const std::uint32_t itemOffset = static_cast<std::uint32_t>(ftyp.size() + metaCopies * meta(0).size() + 8);
-    for (std::size_t i = 0; i < metaCopies; ++i) metas += meta(itemOffset);
-    return ftyp + metas + Box("mdat", item);
 }
 
 const std::string kCr3MetadataUuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);
@@ -321,9 +282,9 @@ TEST(ReadStructurePass, FirstBytesAnswerAsTheWholeFile) {
 // Where the count is recorded (under tag 0x00A7 in either byte order, or
 // under another maker's tag) the reading finds the reference count, unless
 // that value is not a count (test_files.h); where none is recorded, and in
-// the damaged file with loose copies of an entry, it finds none. The one
-// mechanical count among the samples is photo-049's, read from its body's
-// documented field; no reference value checks it.
+// the damaged file with loose copies of an entry, it finds none. The image
+// count one maker keeps instead, and the mechanical counts, are those the
+// current samples' README names for these files (ExtraOf).
 TEST(ReadStructure, EverySample) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_FALSE(rows.empty());
@@ -332,13 +293,15 @@ TEST(ReadStructure, EverySample) {
         ASSERT_FALSE(file.empty()) << row.file;
         const ShutterCounts counts =
             ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size()).counts;
+        const SampleExtra extra = ExtraOf(row);
         EXPECT_EQ(Read(file), counts.count) << row.file;
         if (SampleRecordsCount(row) && !ReferenceIsNotACount(row))
             EXPECT_EQ(counts.count, std::optional<std::uint32_t>(std::stoul(row.referenceCount))) << row.file;
         else
-            EXPECT_EQ(counts.count, std::nullopt) << row.file << " (" << row.kind << ")";
-        if (row.file == "photo-049.hif") EXPECT_EQ(counts.mechanical, 249044u);
-        else EXPECT_EQ(counts.mechanical, std::nullopt) << row.file;
+            EXPECT_EQ(counts.count, extra.imageCount) << row.file << " (" << row.kind << ")";
+        EXPECT_EQ(counts.countResets, extra.imageCount.has_value()) << row.file;
+        EXPECT_EQ(counts.mechanical, extra.mechanical) << row.file;
+        EXPECT_FALSE(counts.cipherKeysDoubtful) << row.file;
     }
 }
 

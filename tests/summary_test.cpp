@@ -1,5 +1,5 @@
 // The per-body summary: grouping, the lowest and highest counts with their
-// dates, and the releases per day between them.
+// dates, the releases per day between them, counts that can be set back.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,13 +21,13 @@ CameraFacts Facts(const char* make, const char* model, const char* serial, const
 
 TEST(Summary, GroupsByBodyAndSorts) {
     SummaryBuilder builder;
-    builder.Add(Facts("SONY", "ILCE-1", "", "2021-02-18T19:55:41+00:00"), 361);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-19T16:47:42"), 949);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-29T16:47:42"), 1949);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-20T16:47:42"), std::nullopt);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "77", "2002-01-19T16:47:42"), 5);
-    builder.Add(Facts("SONY", "ILCE-1", "", ""), 400);
-    builder.Add(Facts("", "", "", ""), std::nullopt);
+    builder.Add(Facts("SONY", "ILCE-1", "", "2021-02-18T19:55:41+00:00"), 361, false);
+    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-19T16:47:42"), 949, false);
+    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-29T16:47:42"), 1949, false);
+    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-20T16:47:42"), std::nullopt, false);
+    builder.Add(Facts("Canon", "Canon EOS-1D", "77", "2002-01-19T16:47:42"), 5, false);
+    builder.Add(Facts("SONY", "ILCE-1", "", ""), 400, false);
+    builder.Add(Facts("", "", "", ""), std::nullopt, false);
     const std::vector<BodySummary> bodies = builder.Bodies();
     ASSERT_EQ(bodies.size(), 4u);
     EXPECT_EQ(bodies[0].model, "");
@@ -69,8 +69,8 @@ TEST(Summary, ReleasesPerDay) {
     };
     for (const auto& c : cases) {
         SummaryBuilder builder;
-        builder.Add(Facts("M", "X", "1", c.lowTaken), 1000);
-        builder.Add(Facts("M", "X", "1", c.highTaken), 1100);
+        builder.Add(Facts("M", "X", "1", c.lowTaken), 1000, false);
+        builder.Add(Facts("M", "X", "1", c.highTaken), 1100, false);
         const BodySummary body = builder.Bodies().at(0);
         if (c.perDay) {
             ASSERT_TRUE(body.releasesPerDay) << c.name;
@@ -79,6 +79,26 @@ TEST(Summary, ReleasesPerDay) {
             EXPECT_FALSE(body.releasesPerDay) << c.name;
         }
     }
+}
+
+// A body whose counts can be set back says so, and gives no releases per
+// day: a count set back between two photos would make the rate wrong.
+TEST(Summary, CountsThatCanReset) {
+    SummaryBuilder builder;
+    builder.Add(Facts("FUJIFILM", "X-T3", "1", "2021-03-04T00:00:00"), 7, true);
+    builder.Add(Facts("FUJIFILM", "X-T3", "1", "2021-03-14T00:00:00"), 107, true);
+    builder.Add(Facts("FUJIFILM", "X-T3", "2", "2021-03-04T00:00:00"), std::nullopt, false);
+    builder.Add(Facts("M", "X", "1", "2021-03-04T00:00:00"), 1000, false);
+    builder.Add(Facts("M", "X", "1", "2021-03-14T00:00:00"), 1100, false);
+    const std::vector<BodySummary> bodies = builder.Bodies();
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_TRUE(bodies[0].countsReset);
+    EXPECT_EQ(bodies[0].highest->count, 107u);
+    EXPECT_FALSE(bodies[0].releasesPerDay);
+    EXPECT_FALSE(bodies[1].countsReset);  // no count at all
+    EXPECT_FALSE(bodies[2].countsReset);
+    ASSERT_TRUE(bodies[2].releasesPerDay);
+    EXPECT_DOUBLE_EQ(*bodies[2].releasesPerDay, 10.0);
 }
 
 TEST(Summary, CameraName) {

@@ -2,6 +2,8 @@
 // real camera files.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ struct SampleRow {
 // The rows of the samples' manifest.tsv; empty when it cannot be read.
 std::vector<SampleRow> ReadSampleManifest();
 std::string SamplePath(const std::string& file);
+// All of a file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
 
 // Whether the sample holds a count under tag 0x00A7 or another maker's tag,
 // by its manifest kind; and whether its reference value is one the
@@ -43,3 +47,22 @@ std::string SamplePath(const std::string& file);
 //   (0x0A) counts mechanical releases only.
 bool SampleRecordsCount(const SampleRow& row);
 bool ReferenceIsNotACount(const SampleRow& row);
+
+// What a sample gives beside its manifest's reference count, as the current
+// samples' README names it for these files: the image count one maker keeps
+// (photo-050.jpg: 0) and the mechanical shutter's own count (photo-049.hif,
+// photo-065/066/067.exv, photo-076.exv).
+struct SampleExtra {
+    std::optional<std::uint32_t> imageCount;
+    std::optional<std::uint32_t> mechanical;
+};
+SampleExtra ExtraOf(const SampleRow& row);
+
+// The current samples: files from bodies of today, with the values a widely
+// used metadata tool reads from them (samples-current/manifest.tsv).
+struct CurrentSampleRow {
+    std::string file, make, model;
+    std::optional<std::uint32_t> count, mechanical, imageCount;
+};
+std::vector<CurrentSampleRow> ReadCurrentSampleManifest();
+std::string CurrentSamplePath(const std::string& file);

@@ -41,6 +41,8 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
     result.mechanical = counts.mechanical;
     result.status = counts.count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
     result.count = counts.count.value_or(0);
+    result.countResets = counts.count && counts.countResets;
+    result.cipherKeysDoubtful = !counts.count && counts.cipherKeysDoubtful;
     return result;
 }
 

@@ -21,7 +21,9 @@ enum class ExamineStatus {
 struct Examination {
     ExamineStatus status = ExamineStatus::kCannotOpen;
     std::uint32_t count = 0;                  // valid when status == kCount
+    bool countResets = false;                 // `count` is an image count the body may set back to 0 (facts.h)
     std::optional<std::uint32_t> mechanical;  // the mechanical shutter's own count, where the structure keeps one
+    bool cipherKeysDoubtful = false;          // why there is no count: the structure's count had doubtful cipher keys
     // The reading that gave the answer, kRule or kStructured (for a file
     // that was not read, the one tried first: FirstReading); kBodyCounter
     // only in a camera's answer (camera/camera.h).

@@ -44,7 +44,9 @@ void WriteReport(std::ostream& report, const char* path, const Examination& exam
     case ExamineStatus::kCount:
     case ExamineStatus::kNoCount:
         WriteOpenedLine(report, path);
-        if (examination.status == ExamineStatus::kCount) WriteCountLine(report, examination.count);
+        // The line says "shutter count": an image count that can be set back is not one.
+        if (examination.status == ExamineStatus::kCount && !examination.countResets)
+            WriteCountLine(report, examination.count);
         break;
     }
 }

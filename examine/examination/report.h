@@ -16,6 +16,6 @@ void WriteOpenedLine(std::ostream& report, const char* path);
 void WriteCountLine(std::ostream& report, std::uint64_t count);
 
 // The lines of one examination of `path`: the cannot-open line; or the
-// opened-file line and, with a count, the count line; or none for a file
-// that opened with nothing to read.
+// opened-file line and, with a count of releases, the count line; or none
+// for a file that opened with nothing to read.
 void WriteReport(std::ostream& report, const char* path, const Examination& examination);

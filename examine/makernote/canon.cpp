@@ -9,9 +9,24 @@
 //     the high half.
 //   Canon EOS-1Ds Mark III: camera information (0x000D, bytes), a 32-bit
 //     number at 0x176 in the note's byte order, one less than the count.
+//   Mirrorless bodies and a compact: camera information (0x000D), a 32-bit
+//     number in the note's byte order at a place that depends on the body,
+//     counting electronic and mechanical releases alike:
+//       0x0AF1  Canon EOS R5, Canon EOS R6 (documented)
+//       0x0D29  Canon EOS R6m2 (documented), Canon EOS R8, Canon EOS R50
+//               (the same layout by this program's decision, after a
+//               user's report of R8 files)
+//       Canon PowerShot G5 X Mark II: two places are documented, 0x0293
+//               and 0x0A95; which holds in which file is not, and is taken
+//               to be 0x0293 in JPEG (and any Exif note), 0x0A95 in CR3.
+//     The block's offsets are bytes from its start whatever type it is
+//     written as: UNDEFINED in these bodies' files, LONG in compacts'.
 // The 1D Mark III uses the 1Ds Mark III layout, but its field is documented
-// as valid only for some copies of the body, so it gives no count; other
-// bodies record none that is documented.
+// as valid only for some copies of the body, so it gives no count. The R6
+// Mark III's block is documented to hold a 16-bit image count (0x086D), not
+// a shutter count, and it is reported to be set back when a card is
+// formatted: no count. Other bodies record none that is documented, and a
+// file number is never taken for a count.
 #include "examine/makernote/makernote.h"
 
 namespace {
@@ -29,6 +44,38 @@ Span EntryBytes(const MakerNote& note, std::uint16_t tag, unsigned valueSize) {
     if (!tiff::FindEntry(tiff::Ifd{note.note, note.little, 0}, tag, &entry)) return Span();
     if (tiff::TypeSize(entry.type) != valueSize) return Span();
     return tiff::EntryData(entry, note.base);
+}
+
+struct CameraInfoCount {
+    const char* model;
+    std::uint64_t offset;        // in a note of an Exif IFD
+    std::uint64_t offsetInCr3;   // in a CR3 file's CMT3 box
+};
+
+constexpr CameraInfoCount kCameraInfoCounts[] = {
+    {"Canon EOS R5", 0x0AF1, 0x0AF1},
+    {"Canon EOS R6", 0x0AF1, 0x0AF1},
+    {"Canon EOS R6m2", 0x0D29, 0x0D29},
+    {"Canon EOS R8", 0x0D29, 0x0D29},
+    {"Canon EOS R50", 0x0D29, 0x0D29},
+    {"Canon PowerShot G5 X Mark II", 0x0293, 0x0A95},
+};
+
+// The camera information's bytes, typed as bytes or as 32-bit values.
+Span CameraInfoBlock(const MakerNote& note) {
+    Entry entry;
+    if (!tiff::FindEntry(tiff::Ifd{note.note, note.little, 0}, kTagCameraInfo, &entry)) return Span();
+    if (entry.type != tiff::kTypeUndefined && entry.type != tiff::kTypeByte && entry.type != tiff::kTypeLong)
+        return Span();
+    return tiff::EntryData(entry, note.base);
+}
+
+std::optional<std::uint32_t> CameraInfoCountOf(const MakerNote& note) {
+    for (const CameraInfoCount& layout : kCameraInfoCounts) {
+        if (note.model != layout.model) continue;
+        return CameraInfoBlock(note).U32(note.inCr3 ? layout.offsetInCr3 : layout.offset, note.little);
+    }
+    return std::nullopt;
 }
 
 // Bytes 2-5 of the file information.
@@ -49,6 +96,8 @@ ShutterCounts ReadCanonNote(const MakerNote& note) {
     } else if (model == "Canon EOS-1Ds Mark III") {
         const std::optional<std::uint32_t> before = EntryBytes(note, kTagCameraInfo, 1).U32(kCameraInfoCountAt, note.little);
         if (before && *before != UINT32_MAX) counts.count = *before + 1;
+    } else {
+        counts.count = CameraInfoCountOf(note);
     }
     return counts;
 }

@@ -4,6 +4,7 @@ const MakerNoteReader kMakerNoteReaders[] = {
     {"named TIFF", HasNamedTiffHeader, "", ReadNamedTiffNote, ReadNamedTiffSerial},
     {"Pentax", HasPentaxHeader, "", ReadPentaxNote, ReadPentaxSerial},
     {"Sony", HasSonyHeader, "SONY", ReadSonyNote, nullptr},
+    {"Fujifilm", HasFujifilmHeader, "", ReadFujifilmNote, nullptr},
     {"Canon", nullptr, "Canon", ReadCanonNote, ReadCanonSerial},
 };
 const std::size_t kMakerNoteReaderCount = sizeof kMakerNoteReaders / sizeof kMakerNoteReaders[0];

@@ -23,6 +23,7 @@ struct MakerNote {
     tiff::OffsetBase base;  // where offsets in the note's entries point
     std::string_view make;  // IFD0 0x010F and 0x0110, without trailing NULs and spaces
     std::string_view model;
+    bool inCr3 = false;     // the note is a CR3 file's CMT3 box rather than an Exif IFD's entry
 };
 
 struct MakerNoteReader {
@@ -51,27 +52,36 @@ ShutterCounts ReadMakerNote(const MakerNote& note, bool byMake, CameraFacts* fac
 // ---- The families (one file each)
 
 // A TIFF of its own behind a five-letter maker name, a NUL and four version
-// bytes, offsets counting from that TIFF's header: the count is its IFD0
+// bytes (the TIFF's header tells the family), offsets counting from that
+// TIFF's header: the count is its IFD0
 // entry 0x00A7, LONG, count 1, read in that TIFF's byte order as a full
-// 32-bit value; the serial number its entry 0x001D.
+// 32-bit value; the mechanical count its entry 0x0037, alike; the serial
+// number its entry 0x001D.
 bool HasNamedTiffHeader(Span note);
 ShutterCounts ReadNamedTiffNote(const MakerNote& note);
 void ReadNamedTiffSerial(const MakerNote& note, SerialText& serial);
 
-// Pentax: "AOC\0" or "PENTAX \0" before the IFD. The count (0x005D) is
-// enciphered with the note's date (0x0006) and time (0x0007).
+// Pentax: "AOC\0" or "PENTAX \0" before the IFD, or Ricoh's "RICOH\0" with
+// the Pentax layout. The count (0x005D) is enciphered with the note's date
+// (0x0006) and time (0x0007).
 bool HasPentaxHeader(Span note);
 ShutterCounts ReadPentaxNote(const MakerNote& note);
 void ReadPentaxSerial(const MakerNote& note, SerialText& serial);
 
 // Sony: "SONY DSC \0\0\0" or "SONY CAM \0\0\0" (or none) before the IFD. The
-// count lies in the enciphered block 0x9050, at a place that depends on the
-// model.
+// count lies in the enciphered block 0x9050, or in older bodies in the plain
+// block 0x0020, at a place that depends on the model.
 bool HasSonyHeader(Span note);
 ShutterCounts ReadSonyNote(const MakerNote& note);
 
 // Canon: no header, an IFD in the TIFF's byte order. The count is in the
 // file information (0x0093) of the 1D, 1Ds, 1D Mark II (N) and 1Ds Mark II,
-// and in the camera information (0x000D) of the 1Ds Mark III.
+// and in the camera information (0x000D) of the 1Ds Mark III and of some
+// mirrorless bodies and compacts.
 ShutterCounts ReadCanonNote(const MakerNote& note);
 void ReadCanonSerial(const MakerNote& note, SerialText& serial);
+
+// Fujifilm: "FUJIFILM", then the IFD's offset from the note's start. The
+// count is an image count (0x1438) that the body may set back to 0.
+bool HasFujifilmHeader(Span note);
+ShutterCounts ReadFujifilmNote(const MakerNote& note);

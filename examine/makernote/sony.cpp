@@ -7,18 +7,24 @@
 // bytes 249 to 255 are stored as they are. Deciphered, it holds a
 // little-endian 32-bit field whose low 24 bits are a counter, at a place
 // that depends on the body:
-//   0x32  SLT and NEX bodies, ILCA-68/77M2, ILCE-3000/3500/5000/5100/6000/7/
+//   0x32  SLT and NEX bodies (but the older ones below), ILCA-68/77M2, ILCE-3000/3500/5000/5100/6000/7/
 //         7S/7M2/QX1: every exposure. (Documented to wrap at 65536 on the
 //         ILCE-7R, which is therefore left out.)
 //   0x3A  ILCE-6100/6300/6400/6500/6600/7C/7M3/7RM2/7RM3(A)/7RM4(A)/7SM2/9/
 //         9M2, ILCA-99M2, ZV-E10 and ILCE-1/7M4/7RM5/7SM3, ILME-FX3: every
 //         exposure.
-//   0x0A  ILCE-6700/7CM2/7CR, and ILCE-1M2 when the block begins with 0:
-//         mechanical shutter releases only.
+//   0x0A  ILCE-6700/7CM2/7CR, ILME-FX2, and ILCE-1M2 and ILCE-7M5 when the
+//         deciphered block begins with five zero bytes: mechanical shutter
+//         releases only. (The tag tables document the first three; the
+//         others are this program's decision, after a user's report of
+//         ILCE-7M5 files whose block begins with zero bytes.)
+// Older bodies keep a count unenciphered in entry 0x0020 (sony_plain.cpp).
 // Any other body: no count.
 #include "examine/makernote/makernote.h"
 
 #include <array>
+
+#include "examine/makernote/sony_plain.h"
 
 namespace {
 
@@ -32,37 +38,38 @@ struct Layout {
     const char* model;
     std::uint16_t offset;
     Counter counter;
-    bool blockBeginsWithZero;  // the layout holds only when the block's first byte is 0
+    unsigned leadingZeros;  // the layout holds only when the deciphered block begins with this many zero bytes
 };
 
 constexpr Layout kLayouts[] = {
-    {"ILCA-68", 0x32, Counter::kAll, false},     {"ILCA-77M2", 0x32, Counter::kAll, false},
-    {"ILCE-3000", 0x32, Counter::kAll, false},   {"ILCE-3500", 0x32, Counter::kAll, false},
-    {"ILCE-5000", 0x32, Counter::kAll, false},   {"ILCE-5100", 0x32, Counter::kAll, false},
-    {"ILCE-6000", 0x32, Counter::kAll, false},   {"ILCE-7", 0x32, Counter::kAll, false},
-    {"ILCE-7S", 0x32, Counter::kAll, false},     {"ILCE-7M2", 0x32, Counter::kAll, false},
-    {"ILCE-QX1", 0x32, Counter::kAll, false},
+    {"ILCA-68", 0x32, Counter::kAll, 0},     {"ILCA-77M2", 0x32, Counter::kAll, 0},
+    {"ILCE-3000", 0x32, Counter::kAll, 0},   {"ILCE-3500", 0x32, Counter::kAll, 0},
+    {"ILCE-5000", 0x32, Counter::kAll, 0},   {"ILCE-5100", 0x32, Counter::kAll, 0},
+    {"ILCE-6000", 0x32, Counter::kAll, 0},   {"ILCE-7", 0x32, Counter::kAll, 0},
+    {"ILCE-7S", 0x32, Counter::kAll, 0},     {"ILCE-7M2", 0x32, Counter::kAll, 0},
+    {"ILCE-QX1", 0x32, Counter::kAll, 0},
 
-    {"ILCE-6100", 0x3A, Counter::kAll, false},   {"ILCE-6300", 0x3A, Counter::kAll, false},
-    {"ILCE-6400", 0x3A, Counter::kAll, false},   {"ILCE-6500", 0x3A, Counter::kAll, false},
-    {"ILCE-6600", 0x3A, Counter::kAll, false},   {"ILCE-7C", 0x3A, Counter::kAll, false},
-    {"ILCE-7M3", 0x3A, Counter::kAll, false},    {"ILCE-7RM2", 0x3A, Counter::kAll, false},
-    {"ILCE-7RM3", 0x3A, Counter::kAll, false},   {"ILCE-7RM3A", 0x3A, Counter::kAll, false},
-    {"ILCE-7RM4", 0x3A, Counter::kAll, false},   {"ILCE-7RM4A", 0x3A, Counter::kAll, false},
-    {"ILCE-7SM2", 0x3A, Counter::kAll, false},   {"ILCE-9", 0x3A, Counter::kAll, false},
-    {"ILCE-9M2", 0x3A, Counter::kAll, false},    {"ILCA-99M2", 0x3A, Counter::kAll, false},
-    {"ZV-E10", 0x3A, Counter::kAll, false},      {"ILCE-1", 0x3A, Counter::kAll, false},
-    {"ILCE-7M4", 0x3A, Counter::kAll, false},    {"ILCE-7RM5", 0x3A, Counter::kAll, false},
-    {"ILCE-7SM3", 0x3A, Counter::kAll, false},   {"ILME-FX3", 0x3A, Counter::kAll, false},
+    {"ILCE-6100", 0x3A, Counter::kAll, 0},   {"ILCE-6300", 0x3A, Counter::kAll, 0},
+    {"ILCE-6400", 0x3A, Counter::kAll, 0},   {"ILCE-6500", 0x3A, Counter::kAll, 0},
+    {"ILCE-6600", 0x3A, Counter::kAll, 0},   {"ILCE-7C", 0x3A, Counter::kAll, 0},
+    {"ILCE-7M3", 0x3A, Counter::kAll, 0},    {"ILCE-7RM2", 0x3A, Counter::kAll, 0},
+    {"ILCE-7RM3", 0x3A, Counter::kAll, 0},   {"ILCE-7RM3A", 0x3A, Counter::kAll, 0},
+    {"ILCE-7RM4", 0x3A, Counter::kAll, 0},   {"ILCE-7RM4A", 0x3A, Counter::kAll, 0},
+    {"ILCE-7SM2", 0x3A, Counter::kAll, 0},   {"ILCE-9", 0x3A, Counter::kAll, 0},
+    {"ILCE-9M2", 0x3A, Counter::kAll, 0},    {"ILCA-99M2", 0x3A, Counter::kAll, 0},
+    {"ZV-E10", 0x3A, Counter::kAll, 0},      {"ILCE-1", 0x3A, Counter::kAll, 0},
+    {"ILCE-7M4", 0x3A, Counter::kAll, 0},    {"ILCE-7RM5", 0x3A, Counter::kAll, 0},
+    {"ILCE-7SM3", 0x3A, Counter::kAll, 0},   {"ILME-FX3", 0x3A, Counter::kAll, 0},
 
-    {"ILCE-6700", 0x0A, Counter::kMechanical, false}, {"ILCE-7CM2", 0x0A, Counter::kMechanical, false},
-    {"ILCE-7CR", 0x0A, Counter::kMechanical, false},  {"ILCE-1M2", 0x0A, Counter::kMechanical, true},
+    {"ILCE-6700", 0x0A, Counter::kMechanical, 0}, {"ILCE-7CM2", 0x0A, Counter::kMechanical, 0},
+    {"ILCE-7CR", 0x0A, Counter::kMechanical, 0},  {"ILME-FX2", 0x0A, Counter::kMechanical, 0},
+    {"ILCE-1M2", 0x0A, Counter::kMechanical, 5},  {"ILCE-7M5", 0x0A, Counter::kMechanical, 5},
 };
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 const Layout* LayoutFor(std::string_view model) {
-    static const Layout kSltNex = {"", 0x32, Counter::kAll, false};
+    static const Layout kSltNex = {"", 0x32, Counter::kAll, 0};
     if (StartsWith(model, "SLT-") || StartsWith(model, "NEX-")) return &kSltNex;
     for (const Layout& layout : kLayouts) {
         if (model == layout.model) return &layout;
@@ -90,22 +97,25 @@ ShutterCounts ReadSonyNote(const MakerNote& note) {
     std::uint64_t ifdOffset = 0;
     if (HasSonyHeader(bytes)) ifdOffset = 12;
     else if (!StartsWith(note.make, "SONY")) return ShutterCounts();
-    const Layout* layout = LayoutFor(note.model);
-    if (layout == nullptr) return ShutterCounts();
 
     bool little = false;
     if (!tiff::FindIfdOrder(bytes, ifdOffset, note.little, &little)) return ShutterCounts();
-    Entry entry;
-    if (!tiff::FindBytesEntry(tiff::Ifd{bytes, little, ifdOffset}, kTagCipherBlock, 0, UINT32_MAX, &entry))
-        return ShutterCounts();
-    const Span block = tiff::EntryData(entry, note.base);
-    if (!block.Has(layout->offset, 4)) return ShutterCounts();
-    if (layout->blockBeginsWithZero && block.U8(0) != 0) return ShutterCounts();
+    const tiff::Ifd ifd{bytes, little, ifdOffset};
+    ShutterCounts counts;
+    if (ReadSonyPlainCount(note.model, ifd, note.base, &counts.count)) return counts;
+    const Layout* layout = LayoutFor(note.model);
+    if (layout == nullptr) return counts;
 
+    Entry entry;
+    if (!tiff::FindBytesEntry(ifd, kTagCipherBlock, 0, UINT32_MAX, &entry)) return counts;
+    const Span block = tiff::EntryData(entry, note.base);
+    if (!block.Has(layout->offset, 4) || !block.Has(0, layout->leadingZeros)) return counts;
     const auto& decipher = DecipherTable();
+    for (unsigned i = 0; i < layout->leadingZeros; ++i)
+        if (decipher[*block.U8(i)] != 0) return counts;
+
     std::uint32_t value = 0;  // little-endian, low 24 bits
     for (int i = 2; i >= 0; --i) value = value << 8 | decipher[*block.U8(layout->offset + i)];
-    ShutterCounts counts;
     (layout->counter == Counter::kAll ? counts.count : counts.mechanical) = value;
     return counts;
 }

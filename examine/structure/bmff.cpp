@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "examine/makernote/makernote.h"
+
 namespace {
 
 using tiff::Tiff;
@@ -158,8 +160,18 @@ Block ReadHeifMeta(Span file, Span meta) {
 }
 
 // CR3 keeps its TIFF blocks in a uuid box inside moov: CMT1 holds IFD0, CMT2
-// holds the Exif IFD as its first directory. Together they are one block.
+// holds the Exif IFD as its first directory, CMT3 the Canon maker note as
+// its first directory, offsets in each counting from its own header (the
+// CR3 description of L. Clevy). Together they are one block.
 const char kCr3MetadataUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48";
+
+ShutterCounts ReadCr3MakerNote(Span cmt3, const Camera& camera, Block* block) {
+    Tiff tiff;
+    if (!tiff::ParseTiffHeader(cmt3, false, &tiff)) return ShutterCounts();
+    MakerNote note{cmt3.From(tiff.ifd0), tiff.little, tiff.Base(), camera.make, camera.model};
+    note.inCr3 = true;
+    return ReadMakerNote(note, true, &block->camera);
+}
 
 Block ReadCr3Moov(Span moov) {
     std::uint64_t offset = 0;
@@ -179,6 +191,7 @@ Block ReadCr3Moov(Span moov) {
         Tiff tiff;
         if (FindChildBox(children, "CMT2", &cmt) && tiff::ParseTiffHeader(cmt, false, &tiff))
             block.counts = ReadExifIfd(tiff, tiff.ifd0, camera, &block);
+        if (!block.counts.Any() && FindChildBox(children, "CMT3", &cmt)) block.counts = ReadCr3MakerNote(cmt, camera, &block);
         return block;
     }
     return Block();

@@ -13,5 +13,8 @@
 void ReadJpegSegments(Span file, std::uint64_t offset, BlockChoice* choice);
 // WebP (RIFF).
 void ReadWebp(Span file, BlockChoice* choice);
+// Fujifilm's RAF: its magic, and the Exif of the JPEG preview it embeds.
+bool HasRafMagic(Span file);
+void ReadRaf(Span file, BlockChoice* choice);
 // ISOBMFF: HEIF/HEIC/AVIF, CR3, JPEG 2000, JPEG XL.
 void ReadBoxes(Span file, BlockChoice* choice);

@@ -14,11 +14,24 @@ constexpr std::uint16_t kTagDateTimeOriginal = 0x9003;
 constexpr std::uint16_t kTagOffsetTimeOriginal = 0x9011;
 constexpr std::uint16_t kTagBodySerialNumber = 0xA431;
 
-std::string_view AsciiValue(const Tiff& tiff, std::uint16_t tag) {
-    std::string_view text = tiff::AsciiText(tiff, tiff.ifd0, tag).Chars().value_or(std::string_view());
-    text = text.substr(0, text.find('\0'));
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
+// IFD0's Make or Model; when IFD0 has no such entry, IFD1's: a file whose
+// IFD0 lost its Model (edited) may still name the body in IFD1, the
+// thumbnail's directory. What the file states there is its camera.
+Span CameraText(const Tiff& tiff, std::uint16_t tag) {
+    Entry entry;
+    if (!tiff::FindEntry(tiff.At(tiff.ifd0), tag, &entry)) {
+        const std::optional<std::uint32_t> ifd1 = tiff::NextIfdOffset(tiff.At(tiff.ifd0));
+        if (!ifd1 || !tiff::FindEntry(tiff.At(*ifd1), tag, &entry)) return Span();
+    }
+    return entry.type == tiff::kTypeAscii ? tiff::EntryData(entry, tiff.Base()) : Span();
+}
+
+// The text as the maker note readers compare it: up to its first NUL, no trailing spaces.
+std::string_view Trimmed(Span text) {
+    std::string_view value = text.Chars().value_or(std::string_view());
+    value = value.substr(0, value.find('\0'));
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    return value;
 }
 
 // DNG keeps the maker note of the raw file it was made from in IFD0's
@@ -49,7 +62,9 @@ ShutterCounts ReadDngPrivateData(const Tiff& tiff, const Camera& camera, Block* 
 
 }  // namespace
 
-Camera ReadCamera(const Tiff& tiff) { return Camera{AsciiValue(tiff, tiff::kTagMake), AsciiValue(tiff, tiff::kTagModel)}; }
+Camera ReadCamera(const Tiff& tiff) {
+    return Camera{Trimmed(CameraText(tiff, tiff::kTagMake)), Trimmed(CameraText(tiff, tiff::kTagModel))};
+}
 
 // The Exif IFD's serial number and date taken first: within a block, the
 // first value found for each fact wins. The maker note is bounded by its own
@@ -73,16 +88,20 @@ Block ReadTiffBlock(Span bytes, bool allowRawMagic) {
     Block block;
     Tiff tiff;
     if (!tiff::ParseTiffHeader(bytes, allowRawMagic, &tiff)) return block;
-    const Camera camera = ReadCamera(tiff);
-    SetFactText(block.camera.make, tiff::AsciiText(tiff, tiff.ifd0, tiff::kTagMake));
-    SetFactText(block.camera.model, tiff::AsciiText(tiff, tiff.ifd0, tiff::kTagModel));
+    const Span make = CameraText(tiff, tiff::kTagMake), model = CameraText(tiff, tiff::kTagModel);
+    const Camera camera{Trimmed(make), Trimmed(model)};
+    SetFactText(block.camera.make, make);
+    SetFactText(block.camera.model, model);
     Entry entry;
     if (tiff::FindEntry(tiff.At(tiff.ifd0), kTagExifIfd, &entry) &&
         (entry.type == tiff::kTypeLong || entry.type == tiff::kTypeIfd) && entry.count == 1) {
         block.counts = ReadExifIfd(tiff, entry.Long(), camera, &block);
         if (block.counts.Any()) return block;
     }
-    block.counts = ReadDngPrivateData(tiff, camera, &block);
+    // The private data's counts, unless it holds none: then the Exif note's
+    // word on why it gave none stands.
+    const ShutterCounts privateData = ReadDngPrivateData(tiff, camera, &block);
+    if (privateData != ShutterCounts()) block.counts = privateData;
     return block;
 }
 

@@ -19,8 +19,9 @@ struct Block {
     CameraFacts camera;
 };
 
-// The Make and Model of IFD0, as stored but for trailing NULs and spaces:
-// the maker note readers go by them.
+// The Make and Model of IFD0 (or of IFD1 where IFD0 has none), as stored
+// but for what follows a NUL and trailing spaces: the maker note readers go
+// by them.
 struct Camera {
     std::string_view make;
     std::string_view model;

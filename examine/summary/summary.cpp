@@ -54,7 +54,7 @@ std::string CameraName(std::string_view make, std::string_view model) {
     return std::string(make) + " " + std::string(model);
 }
 
-void SummaryBuilder::Add(const CameraFacts& camera, std::optional<std::uint32_t> count) {
+void SummaryBuilder::Add(const CameraFacts& camera, std::optional<std::uint32_t> count, bool countResets) {
     BodySummary& body = bodies_[{camera.make, camera.model, camera.serial}];
     if (body.files++ == 0) {
         body.make = camera.make;
@@ -62,6 +62,7 @@ void SummaryBuilder::Add(const CameraFacts& camera, std::optional<std::uint32_t>
         body.serial = camera.serial;
     }
     if (!count) return;
+    body.countsReset = body.countsReset || countResets;
     const DatedCount dated{*count, camera.taken};
     Consider(dated, true, &body.lowest);
     Consider(dated, false, &body.highest);
@@ -71,7 +72,7 @@ std::vector<BodySummary> SummaryBuilder::Bodies() const {
     std::vector<BodySummary> bodies;
     for (const auto& entry : bodies_) {
         BodySummary body = entry.second;
-        if (body.lowest && body.highest) {
+        if (body.lowest && body.highest && !body.countsReset) {
             std::optional<std::int64_t> from = TakenSeconds(body.lowest->taken);
             std::optional<std::int64_t> to = TakenSeconds(body.highest->taken);
             // With one offset missing, both are read as the camera's clock.

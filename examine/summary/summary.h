@@ -26,8 +26,11 @@ struct BodySummary {
     std::size_t files = 0;
     std::optional<DatedCount> lowest;
     std::optional<DatedCount> highest;
+    // Some of the counts are image counts the body may set back to 0.
+    bool countsReset = false;
     // (highest - lowest) over the days between their dates; only when both
-    // dates are known and the highest count's is the later.
+    // dates are known, the highest count's is the later, and no count can
+    // have been set back in between.
     std::optional<double> releasesPerDay;
 };
 
@@ -35,7 +38,8 @@ struct BodySummary {
 // other files of its model that have none.
 class SummaryBuilder {
 public:
-    void Add(const CameraFacts& camera, std::optional<std::uint32_t> count);
+    // `countResets`: `count` is an image count the body may set back to 0.
+    void Add(const CameraFacts& camera, std::optional<std::uint32_t> count, bool countResets);
     // Sorted by make, model, serial (byte order; an unknown serial first).
     std::vector<BodySummary> Bodies() const;
 

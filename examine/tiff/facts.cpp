@@ -13,6 +13,10 @@ constexpr int DaysInMonth(int year, int month) {
 
 }  // namespace
 
+bool IsRealDate(int year, int month, int day) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
 bool CameraFacts::operator==(const CameraFacts& other) const {
     return std::strcmp(make, other.make) == 0 && std::strcmp(model, other.model) == 0 &&
            std::strcmp(serial, other.serial) == 0 && std::strcmp(taken, other.taken) == 0;
@@ -43,8 +47,7 @@ void SetTaken(Span dateText, Span offsetText, CameraFacts* facts) {
     }
     const auto number = [d](std::size_t at) { return (d[at] - '0') * 10 + (d[at + 1] - '0'); };
     const int year = number(0) * 100 + number(2), month = number(5), day = number(8);
-    if (year == 0 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || number(11) > 23 ||
-        number(14) > 59 || number(17) > 59)
+    if (year == 0 || !IsRealDate(year, month, day) || number(11) > 23 || number(14) > 59 || number(17) > 59)
         return;
     char* out = facts->taken;
     std::memcpy(out, d.data(), 19);

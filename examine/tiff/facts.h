@@ -9,17 +9,29 @@
 
 #include "base/span.h"
 
-// The counters a body records: `count` counts every release the body counts;
-// `mechanical` only the releases of the mechanical shutter, where the body
-// keeps those apart.
+// The counters a body records: `count` counts every release the body counts,
+// or (with `countResets`) the images it took, a number the body may set back
+// to 0 (on a firmware update); `mechanical` only the releases of the
+// mechanical shutter, where the body keeps those apart. `cipherKeysDoubtful`:
+// the note holds an enciphered count, but the entries that key the cipher
+// are not each there once, of their type, and plausible, so no count is
+// given from it.
 struct ShutterCounts {
     std::optional<std::uint32_t> count;
     std::optional<std::uint32_t> mechanical;
+    bool countResets = false;
+    bool cipherKeysDoubtful = false;
 
     bool Any() const { return count || mechanical; }
-    bool operator==(const ShutterCounts& other) const { return count == other.count && mechanical == other.mechanical; }
+    bool operator==(const ShutterCounts& other) const {
+        return count == other.count && mechanical == other.mechanical && countResets == other.countResets &&
+               cipherKeysDoubtful == other.cipherKeysDoubtful;
+    }
     bool operator!=(const ShutterCounts& other) const { return !(*this == other); }
 };
+
+// Whether year-month-day is a day of the Gregorian calendar.
+bool IsRealDate(int year, int month, int day);
 
 // What the structure says about the camera, as NUL-terminated printable
 // ASCII; empty when the file does not say (or says it in other bytes). Fixed

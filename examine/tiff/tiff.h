@@ -74,6 +74,30 @@ inline bool FindEntry(const Ifd& ifd, std::uint16_t tag, Entry* entry) {
     return false;
 }
 
+// The entry with `tag` when the IFD holds exactly one: a value that keys a
+// cipher is trusted only when no second entry says otherwise.
+inline bool FindSoleEntry(const Ifd& ifd, std::uint16_t tag, Entry* entry) {
+    const Span entries = Entries(ifd);
+    int found = 0;
+    for (std::size_t at = 0; at + 12 <= entries.size(); at += 12) {
+        if (entries.U16(at, ifd.little) != tag || ++found > 1) continue;
+        entry->type = *entries.U16(at + 2, ifd.little);
+        entry->count = *entries.U32(at + 4, ifd.little);
+        entry->value = entries.Slice(at + 8, 4);
+        entry->little = ifd.little;
+    }
+    return found == 1;
+}
+
+// The offset of the IFD after `ifd` (IFD1 after IFD0), when it names one.
+inline std::optional<std::uint32_t> NextIfdOffset(const Ifd& ifd) {
+    const Span entries = Entries(ifd);
+    if (entries.Missing()) return std::nullopt;
+    const std::optional<std::uint32_t> next = ifd.bytes.U32(ifd.offset + 2 + entries.size(), ifd.little);
+    if (!next || *next == 0) return std::nullopt;
+    return next;
+}
+
 // The first entry with `tag` when it is of `type` and holds `count` values.
 inline bool FindEntryOf(const Ifd& ifd, std::uint16_t tag, std::uint16_t type, std::uint32_t count, Entry* entry) {
     return FindEntry(ifd, tag, entry) && entry->type == type && entry->count == count;

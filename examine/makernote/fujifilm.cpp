@@ -1,0 +1,35 @@
+// Fujifilm maker notes: "FUJIFILM", then a little-endian 32-bit offset of
+// the IFD counted from the note's first byte. The IFD is little-endian
+// whatever the TIFF around it, and offsets in its entries count from the
+// note's first byte too (the Exif tag tables of general metadata libraries;
+// the bytes of an X-T3 file show both).
+//
+// Entry 0x1438, SHORT, count 1, is an image count documented as "may reset
+// to 0 when new firmware is installed": it counts electronic releases too,
+// and is given as a count that can reset. Its low 15 bits are the count (an
+// X-T3 file stores 0x8007 for 7 images); what the top bit means is not
+// documented, so it is left out of the number.
+#include "examine/makernote/makernote.h"
+
+namespace {
+
+constexpr std::uint64_t kIfdOffsetAt = 8;
+constexpr std::uint16_t kTagImageCount = 0x1438;
+constexpr std::uint16_t kImageCountBits = 0x7FFF;
+
+}  // namespace
+
+bool HasFujifilmHeader(Span note) { return note.Holds(0, "FUJIFILM", 8); }
+
+ShutterCounts ReadFujifilmNote(const MakerNote& note) {
+    if (!HasFujifilmHeader(note.note)) return ShutterCounts();
+    const std::optional<std::uint32_t> ifdAt = note.note.U32(kIfdOffsetAt, true);
+    tiff::Entry entry;
+    if (!ifdAt ||
+        !tiff::FindEntryOf(tiff::Ifd{note.note, true, *ifdAt}, kTagImageCount, tiff::kTypeShort, 1, &entry))
+        return ShutterCounts();
+    ShutterCounts counts;
+    counts.count = *entry.value.U16(0, true) & kImageCountBits;
+    counts.countResets = true;
+    return counts;
+}

@@ -1,0 +1,155 @@
+// Canon's camera information block (maker note entry 0x000D) of mirrorless
+// bodies and a compact: where each body keeps its count, in both byte
+// orders, in an Exif note and in a CR3 file's CMT3 box, and what gives none.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "examine/makernote/makernote.h"
+#include "tests/note_bytes.h"
+#include "tests/test_files.h"
+
+namespace {
+
+using namespace note_bytes;
+using tiff_bytes::Box;
+using tiff_bytes::IfdSize;
+using tiff_bytes::TiffHeader;
+
+constexpr std::size_t kInfoSize = 0x1200;  // as the R5 writes it
+
+// A camera information block of `size` bytes holding each value (32 bits,
+// in the note's order) at its offset.
+std::string Info(const std::vector<std::pair<std::size_t, std::uint32_t>>& values, bool little,
+                 std::size_t size = kInfoSize) {
+    std::string info(size, '\0');
+    for (const auto& [at, value] : values)
+        if (at < size) info.replace(at, 4, U32(value, little).substr(0, size - at));
+    return info;
+}
+
+// A Canon note: its IFD (an entry before 0x000D), then the block, whose
+// offset is counted from `origin` bytes before the note.
+std::string InfoNote(const std::string& info, bool little, std::uint16_t type = 7, std::uint32_t origin = 0) {
+    const std::uint32_t count = static_cast<std::uint32_t>(info.size() / (type == 4 ? 4 : 1));
+    return Ifd({{0x0001, 3, 1, U32(0, little)}, {0x000D, type, count, U32(origin + IfdSize(2), little)}}, little) + info;
+}
+
+ShutterCounts ReadInfo(const std::string& note, bool little, const char* model, bool inCr3 = false) {
+    const auto* data = reinterpret_cast<const unsigned char*>(note.data());
+    MakerNote reading{Span{data, note.size()}, little, tiff::OffsetBase{Span{data, note.size()}, 0}, "Canon", model};
+    reading.inCr3 = inCr3;
+    return ReadCanonNote(reading);
+}
+
+TEST(CanonCameraInfo, PlacesByBodyOrdersAndBoundaries) {
+    // Distinct values at each documented place, so that a body read at
+    // another body's place shows.
+    const auto everywhere = [](bool little, std::size_t size = kInfoSize) {
+        return Info({{0x0293, 659}, {0x0A95, 2709}, {0x0AF1, 12260}, {0x0D29, 47653}, {0x086D, 2157}}, little, size);
+    };
+    for (const bool little : {true, false}) {
+        const struct {
+            const char* name;
+            std::string note;
+            const char* model;
+            bool inCr3;
+            Count count;
+        } cases[] = {
+            {"R5", InfoNote(everywhere(little), little), "Canon EOS R5", false, 12260},
+            {"R5 in CR3", InfoNote(everywhere(little), little), "Canon EOS R5", true, 12260},
+            {"R6", InfoNote(everywhere(little), little), "Canon EOS R6", false, 12260},
+            {"R6 Mark II", InfoNote(everywhere(little), little), "Canon EOS R6m2", false, 47653},
+            {"R8", InfoNote(everywhere(little), little), "Canon EOS R8", false, 47653},
+            {"R50", InfoNote(everywhere(little), little), "Canon EOS R50", true, 47653},
+            {"G5 X Mark II in JPEG", InfoNote(everywhere(little), little), "Canon PowerShot G5 X Mark II", false, 659},
+            {"G5 X Mark II in CR3", InfoNote(everywhere(little), little), "Canon PowerShot G5 X Mark II", true, 2709},
+            {"all 32 bits", InfoNote(Info({{0x0AF1, 0xFFFFFFFF}}, little), little), "Canon EOS R5", false, 0xFFFFFFFF},
+            {"zero", InfoNote(Info({}, little), little), "Canon EOS R5", false, 0},
+            {"typed LONG", InfoNote(everywhere(little), little, 4), "Canon EOS R6m2", false, 47653},
+            {"typed BYTE", InfoNote(everywhere(little), little, 1), "Canon EOS R6m2", false, 47653},
+            {"typed SHORT", InfoNote(everywhere(little), little, 3), "Canon EOS R5", false, kNone},
+            {"typed ASCII", InfoNote(everywhere(little), little, 2), "Canon EOS R5", false, kNone},
+            {"ends right after the field", InfoNote(everywhere(little, 0x0AF5), little), "Canon EOS R5", false, 12260},
+            {"ends inside the field", InfoNote(everywhere(little, 0x0AF4), little), "Canon EOS R5", false, kNone},
+            {"ends before the R6 Mark II's", InfoNote(everywhere(little, 0x0D2C), little), "Canon EOS R6m2", false, kNone},
+            // The R6 Mark III keeps an image count that formatting sets back; other bodies none documented.
+            {"R6 Mark III", InfoNote(everywhere(little), little), "Canon EOS R6 Mark III", false, kNone},
+            {"R7", InfoNote(everywhere(little), little), "Canon EOS R7", false, kNone},
+            {"R5 Mark II", InfoNote(everywhere(little), little), "Canon EOS R5 Mark II", false, kNone},
+            {"a model that only begins like one", InfoNote(everywhere(little), little), "Canon EOS R50 V", false, kNone},
+            {"block past the note", InfoNote(everywhere(little), little, 7, 0x100000), "Canon EOS R5", false, kNone},
+        };
+        for (const auto& c : cases) {
+            const ShutterCounts counts = ReadInfo(c.note, little, c.model, c.inCr3);
+            EXPECT_EQ(counts.count, c.count) << c.name << (little ? " II" : " MM");
+            EXPECT_EQ(counts.mechanical, kNone) << c.name;
+            EXPECT_FALSE(counts.countResets) << c.name;
+        }
+    }
+}
+
+// A TIFF whose IFD0 holds only Make and Model (CR3's CMT1).
+std::string CameraIfd0(const std::string& model, bool little) {
+    const std::string make("Canon\0\0\0", 8), modelText = model + '\0';
+    const std::uint32_t makeAt = 8 + IfdSize(2), modelAt = makeAt + 8;
+    return TiffHeader(little) +
+           Ifd({{0x010F, 2, 6, U32(makeAt, little)},
+                {0x0110, 2, static_cast<std::uint32_t>(modelText.size()), U32(modelAt, little)}},
+               little) +
+           make + modelText;
+}
+
+// A CR3 file: CMT1 names the body, CMT2 is an Exif IFD without a note,
+// CMT3 the note, whose offsets count from CMT3's own TIFF header.
+std::string Cr3(const std::string& model, const std::string& info, bool little) {
+    const std::string uuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);
+    const std::string cmt2 = TiffHeader(little) + Ifd({{0x9000, 7, 4, "0231"}}, little);
+    const std::string cmt3 = TiffHeader(little) + InfoNote(info, little, 7, 8);
+    return Box("ftyp", "crx " + std::string(4, '\0') + "crx isom") +
+           Box("moov", Box("uuid", uuid + Box("CMT1", CameraIfd0(model, little)) + Box("CMT2", cmt2) + Box("CMT3", cmt3)));
+}
+
+TEST(CanonCameraInfo, InFiles) {
+    for (const bool little : {true, false}) {
+        const std::string info = Info({{0x0293, 659}, {0x0A95, 2709}, {0x0AF1, 12260}, {0x0D29, 47653}}, little);
+        const auto note = [&](std::uint32_t at) { return InfoNote(info, little, 7, at); };
+        const struct {
+            const char* name;
+            std::string file;
+            Count count;
+        } cases[] = {
+            {"R5 in CR3", Cr3("Canon EOS R5", info, little), 12260},
+            {"G5 X Mark II in CR3", Cr3("Canon PowerShot G5 X Mark II", info, little), 2709},
+            {"R6 Mark III in CR3", Cr3("Canon EOS R6 Mark III", info, little), kNone},
+            {"R6 Mark II in JPEG", tiff_bytes::ExifJpeg(tiff_bytes::CameraTiff(little, "Canon", "Canon EOS R6m2", note)), 47653},
+            {"G5 X Mark II in JPEG",
+             tiff_bytes::ExifJpeg(tiff_bytes::CameraTiff(little, "Canon", "Canon PowerShot G5 X Mark II", note)), 659},
+            // Trailing NULs of the Model are not part of it.
+            {"R5 named with NULs", tiff_bytes::CameraTiff(little, "Canon", std::string("Canon EOS R5\0\0", 14), note), 12260},
+        };
+        for (const auto& c : cases) {
+            const StructuredReading reading = tiff_bytes::ReadBytes(c.file);
+            EXPECT_EQ(reading.counts.count, c.count) << c.name << (little ? " II" : " MM");
+            EXPECT_TRUE(ReadInPasses(c.file) == reading) << c.name;
+        }
+    }
+}
+
+// Two real files of these bodies with no count: an R6 CR3 whose note has
+// no camera information, an R5 JPEG (Model "Canon EOS R5\0\0") with no note.
+TEST(CanonCameraInfo, SamplesWithoutCameraInfo) {
+    for (const char* file : {"photo-051.cr3", "photo-135.jpg"}) {
+        const std::string bytes = ReadFileBytes(SamplePath(file));
+        ASSERT_FALSE(bytes.empty()) << file;
+        const StructuredReading reading = tiff_bytes::ReadBytes(bytes);
+        EXPECT_EQ(std::string(reading.camera.make), "Canon") << file;
+        EXPECT_EQ(reading.counts, ShutterCounts()) << file;
+    }
+}
+
+}  // namespace
