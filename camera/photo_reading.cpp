@@ -18,8 +18,6 @@ Examination ExaminationOf(const StructuredReading& reading) {
     Examination examination;
     examination.method = CountMethod::kStructured;
     examination.camera = reading.camera;
-    examination.mechanical = reading.counts.mechanical;
-    examination.status = reading.counts.count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
-    examination.count = reading.counts.count.value_or(0);
+    TakeCounts(&examination, reading.counts);
     return examination;
 }

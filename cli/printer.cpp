@@ -28,10 +28,7 @@ void Printer::Begin() {
 void Printer::Put(const std::string& path, const Examination& examination, const std::string& report, bool explain) {
     progress_.BeforeOutput();
     if (options_.summary) {
-        if (examination.status == ExamineStatus::kCount)
-            summary_.Add(examination.camera, examination.count, examination.countResets);
-        else if (examination.status == ExamineStatus::kNoCount)
-            summary_.Add(examination.camera, std::nullopt, false);
+        AddToSummary(&summary_, examination);
     } else {
         switch (options_.format) {
         case OutputFormat::kRaw: line_ = report; break;

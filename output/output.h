@@ -47,6 +47,10 @@ private:
     std::size_t pathWidth_ = 0;
 };
 
+// Adds one examined file to the summary per body: a file that opened, with
+// or without a count; one that did not open or was empty is left out.
+void AddToSummary(SummaryBuilder* summary, const Examination& examination);
+
 // --summary: a table for a person, JSON lines or CSV, one record per body;
 // each says whether the body's counts are image counts that can be set back
 // ("count_resets", the table's "counted" column).

@@ -23,6 +23,13 @@ std::optional<bool> CountsReset(const BodySummary& body) {
 
 }  // namespace
 
+void AddToSummary(SummaryBuilder* summary, const Examination& examination) {
+    if (examination.status == ExamineStatus::kCount)
+        summary->Add(examination.camera, examination.count, examination.countResets);
+    else if (examination.status == ExamineStatus::kNoCount)
+        summary->Add(examination.camera, std::nullopt, false);
+}
+
 void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies) {
     constexpr std::size_t kColumns = 7;
     using Row = std::array<std::string, kColumns>;

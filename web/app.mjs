@@ -44,6 +44,7 @@ function resultRow(row) {
   tr.dataset.status = row.status;
   tr.dataset.count = row.count ?? '';
   tr.dataset.method = row.method;
+  tr.dataset.countResets = row.count_resets ?? '';
   const texts = t();
   cell(tr, row.path, 'path');
   cell(tr, row.count, 'number count');
@@ -53,7 +54,7 @@ function resultRow(row) {
   cell(tr, row.model);
   cell(tr, row.serial);
   cell(tr, row.taken);
-  cell(tr, row.status === 'count' ? '' : texts.reasons[row.status]);
+  cell(tr, row.status !== 'count' ? texts.reasons[row.status] : row.count_resets ? texts.imageCount : '');
   return tr;
 }
 
@@ -85,6 +86,7 @@ function renderSummary() {
     cell(tr, dated(body.lowest_count, body.lowest_taken), 'number');
     cell(tr, dated(body.highest_count, body.highest_taken), 'number');
     cell(tr, body.releases_per_day?.toFixed(1), 'number');
+    cell(tr, body.count_resets === null ? '' : texts.counted[body.count_resets ? 'images' : 'releases']);
     return tr;
   }));
 }

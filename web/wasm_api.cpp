@@ -64,10 +64,7 @@ SummaryBuilder summary;
 std::string text;
 
 void Answer(FileReading* file, const ShutterCounts& counts) {
-    Examination& examination = file->examination;
-    examination.mechanical = counts.mechanical;
-    examination.status = counts.count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
-    examination.count = counts.count.value_or(0);
+    TakeCounts(&file->examination, counts);
     file->done = true;
     file->rule.reset();
 }
@@ -229,8 +226,7 @@ EMSCRIPTEN_KEEPALIVE void pq_summary_clear() { summary = SummaryBuilder(); }
 EMSCRIPTEN_KEEPALIVE void pq_summary_add(const FileReading* file) {
     if (file == nullptr || !file->done || file->notRead) return;
     const Examination& examination = file->examination;
-    if (examination.status == ExamineStatus::kCount) summary.Add(examination.camera, examination.count);
-    else if (examination.status == ExamineStatus::kNoCount) summary.Add(examination.camera, std::nullopt);
+    AddToSummary(&summary, examination);
 }
 
 // One JSON line per body, as the command line's --summary --json writes them.

@@ -38,11 +38,7 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
     ShutterCounts counts;
     if (result.method == CountMethod::kRule) counts.count = FindCountByRule(file, pattern, patternLength);
     else if (structure) counts = structure->counts;
-    result.mechanical = counts.mechanical;
-    result.status = counts.count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
-    result.count = counts.count.value_or(0);
-    result.countResets = counts.count && counts.countResets;
-    result.cipherKeysDoubtful = !counts.count && counts.cipherKeysDoubtful;
+    TakeCounts(&result, counts);
     return result;
 }
 

@@ -32,6 +32,17 @@ struct Examination {
     int error = 0;       // kCannotOpen: why, as MappedFile::error() gives it (mapped_file.h)
 };
 
+// Sets the examination's answer from the counts the reading that answers
+// found: its status, the count and what it counts, the mechanical count, and
+// why there is none. Every front end answers through it.
+inline void TakeCounts(Examination* examination, const ShutterCounts& counts) {
+    examination->status = counts.count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
+    examination->count = counts.count.value_or(0);
+    examination->countResets = counts.count && counts.countResets;
+    examination->mechanical = counts.mechanical;
+    examination->cipherKeysDoubtful = !counts.count && counts.cipherKeysDoubtful;
+}
+
 // What the caller will show beside the count.
 enum class Facts {
     kCountOnly,   // the count alone (the dialog's report): the rule reads no structure

@@ -59,6 +59,7 @@ function tableOf(page) {
     const text = (i) => cells[i] || null;
     return {
       path: tr.dataset.path, status: tr.dataset.status, count: tr.dataset.count === '' ? null : Number(tr.dataset.count),
+      count_resets: tr.dataset.countResets === '' ? null : tr.dataset.countResets === 'true',
       method: tr.dataset.method, mechanical_count: cells[2] === '' ? null : Number(cells[2]),
       make: text(4), model: text(5), serial: text(6), taken: text(7), cells,
     };
@@ -118,7 +119,8 @@ const checks = [
     for (const row of rows) {
       assert.equal(row.cells[0], row.path);
       assert.equal(row.cells[1], row.count === null ? '' : String(row.count));
-      assert.equal(row.cells[8] === '', row.status === 'count', `${row.path}: a note only where there is no count`);
+      assert.equal(row.cells[8] === '', row.status === 'count' && !row.count_resets,
+                   `${row.path}: a note where there is no count, or a count that can reset`);
     }
     assert.match(await page.textContent('#status'), new RegExp(`^${rows.length} files read, ${rows.filter((r) => r.count !== null).length} with`));
     // The picture in the README: wide enough for every column on one line.

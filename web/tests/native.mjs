@@ -6,7 +6,7 @@ import { fileURLToPath } from 'node:url';
 export const NATIVE = process.env.PELQUARO ?? fileURLToPath(new URL('../../build/pelquaro', import.meta.url));
 
 // The fields of a --json line the page shows for a file (all but the path).
-export const FIELDS = ['status', 'count', 'method', 'mechanical_count', 'make', 'model', 'serial', 'taken'];
+export const FIELDS = ['status', 'count', 'count_resets', 'method', 'mechanical_count', 'make', 'model', 'serial', 'taken'];
 
 // What the program writes for the paths (a name may begin with a minus), run in `cwd`.
 function output(options, paths, cwd) {

@@ -105,7 +105,7 @@ function ifd(entries, at) {
 // maker note holding the count (none when `count` is null).
 function cameraFile({ make, model, serial, taken, offset, count }) {
   const date = 0x07e80102, timeKey = 0x03040500;
-  const noteEntries = [[0x0006, 7, be32(date)], [0x0007, 7, be32(timeKey)]];
+  const noteEntries = [[0x0006, 7, be32(date)], [0x0007, 7, be32(timeKey).slice(0, 3)]];
   if (count !== null) noteEntries.push([0x005d, 7, be32((count ^ date ^ ~timeKey) >>> 0)]);
   const note = [...ascii('AOC'), 0x49, 0x49, ...ifd(noteEntries, 0)];
   const ifd0 = (exifAt) => ifd([
@@ -259,7 +259,7 @@ test('a file larger than any bound is read in bounded pieces, and let go of', as
   const before = Module.HEAPU8.length;
   const reader = createReader(Module);
   assert.deepEqual(fieldsOf(await reader.examine(blob, 'large.bin')), {
-    status: 'count', count: 4242, method: 'rule', mechanical_count: null, make: null, model: null, serial: null, taken: null,
+    status: 'count', count: 4242, count_resets: false, method: 'rule', mechanical_count: null, make: null, model: null, serial: null, taken: null,
   });
   assert.ok(reader.stats.largestRead <= 8 * MiB, `largest read ${reader.stats.largestRead}`);
   // The heap holds at most what the structure may hold (64 MiB) and a few
@@ -361,7 +361,7 @@ test('a range the file does not give leaves it not read: an error, not an answer
   const short = (bytes, from) => madeUpFile(bytes.length, (start, end) =>
     Uint8Array.prototype.slice.call(bytes, start, start >= from ? end - 1 : end).buffer);
   const notRead = (method) => ({
-    status: 'error', count: null, method, mechanical_count: null, make: null, model: null, serial: null, taken: null,
+    status: 'error', count: null, count_resets: null, method, mechanical_count: null, make: null, model: null, serial: null, taken: null,
   });
   const reader = createReader(Module, { sliceSize: 4096 });
   const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
@@ -397,10 +397,10 @@ test('the table as CSV, with the command line\'s columns', async () => {
   const csv = toCsv(Module, await examineNamed(folder, names));
   assert.equal(csv, expectedCsv(names, folder));
   const lines = csv.split('\r\n');
-  assert.equal(lines[0], 'path,path_hex,status,count,method,mechanical_count,make,model,serial,taken');
-  assert.equal(lines[1], '"a, ""b"".jpg",,count,7,rule,,,,,');
-  assert.match(lines[2], /^"line\nbreak.jpg",,no-count,,exif,249044,SONY,/);
-  assert.equal(lines[3], '照片.jpg,,count,12,exif,,Maker,M1,42,2024-01-02T03:04:05+08:00');
+  assert.equal(lines[0], 'path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken');
+  assert.equal(lines[1], '"a, ""b"".jpg",,count,7,false,rule,,,,,');
+  assert.match(lines[2], /^"line\nbreak.jpg",,no-count,,,exif,249044,SONY,/);
+  assert.equal(lines[3], '照片.jpg,,count,12,false,exif,,Maker,M1,42,2024-01-02T03:04:05+08:00');
   assert.equal(lines[4], '');
 });
 
@@ -417,12 +417,12 @@ test('a CSV cell a spreadsheet would take for a formula is written after an apos
   const csv = toCsv(Module, await examineNamed(folder, names));
   assert.equal(csv, expectedCsv(names, folder));
   assert.deepEqual(csv.split('\r\n').slice(1), [
-    '\'=1+2.jpg,,count,3,exif,,"\'=HYPERLINK(""http://x"")",M=1,\'-1000f46,',
-    '\'+1.jpg,,count,3,exif,,\'+MAKER,\'@SUM(A1),7-,',
-    '\'-1.jpg,,count,3,exif,,MAKER,MODEL,,',
-    '\'@x.jpg,,count,3,exif,,,,,',
-    '\'\tx.jpg,,count,3,exif,,,,,',
-    '"\'\rx.jpg",,count,3,exif,,,,,',
+    '\'=1+2.jpg,,count,3,false,exif,,"\'=HYPERLINK(""http://x"")",M=1,\'-1000f46,',
+    '\'+1.jpg,,count,3,false,exif,,\'+MAKER,\'@SUM(A1),7-,',
+    '\'-1.jpg,,count,3,false,exif,,MAKER,MODEL,,',
+    '\'@x.jpg,,count,3,false,exif,,,,,',
+    '\'\tx.jpg,,count,3,false,exif,,,,,',
+    '"\'\rx.jpg",,count,3,false,exif,,,,,',
     '',
   ]);
 });
@@ -453,9 +453,9 @@ test('the summary leaves out files that did not open or were not read, and reads
   assert.deepEqual(lines, expectedSummary([...paths, join(scratch, 'summary', 'missing.pef')]));
   assert.deepEqual(lines.map((line) => JSON.parse(line)), [
     { make: 'Maker', model: 'M1', serial: null, files: 1, lowest_count: null, lowest_taken: null,
-      highest_count: null, highest_taken: null, releases_per_day: null },
+      highest_count: null, highest_taken: null, count_resets: null, releases_per_day: null },
     { make: 'Maker', model: 'M1', serial: '7', files: 2, lowest_count: 100, lowest_taken: '2024-01-01T00:00:00',
-      highest_count: 300, highest_taken: '2024-01-03T00:00:00', releases_per_day: 100 },
+      highest_count: 300, highest_taken: '2024-01-03T00:00:00', count_resets: false, releases_per_day: 100 },
   ]);
   clearSummary(Module);
   assert.deepEqual(summarizeBodies(Module), []);
