@@ -115,7 +115,7 @@ function saveCsv() {
 
 // ---- examining a batch
 
-async function examineAll(entries) {
+async function examineAll(entries, picked) {
   const mine = ++batch;
   rows = [];
   rowsShown = 0;
@@ -127,6 +127,7 @@ async function examineAll(entries) {
   progress.value = 0;
   progress.hidden = entries.length < 2;
   setState('running', 0, entries.length);
+  const bytesBefore = reader.stats.bytesRead;
   let counted = 0;
   // The table and progress are updated a few times a second, not per file:
   // a change to the page per file would cost the browser a frame per file.
@@ -158,16 +159,20 @@ async function examineAll(entries) {
   renderSummary();
   progress.hidden = true;
   $('save').disabled = rows.length === 0;
+  // How long the batch took from the files being picked, and the bytes read
+  // from them: for bench/page.
+  status.dataset.seconds = ((performance.now() - picked) / 1000).toFixed(3);
+  status.dataset.bytesRead = reader.stats.bytesRead - bytesBefore;
   setState('done', rows.length, counted);
 }
 
-function start(entries) {
+function start(entries, picked = performance.now()) {
   if (!reader) return;
   entries.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
   batch += 1;  // stops the batch in progress at its next file
   // The reader answers every file, whatever its bytes; only a core that
   // failed itself stops the batch.
-  queue = queue.then(() => examineAll(entries)).catch((error) => {
+  queue = queue.then(() => examineAll(entries, picked)).catch((error) => {
     console.warn(error);
     progress.hidden = true;
     setState('stopped', String(error?.message ?? error));
@@ -175,9 +180,10 @@ function start(entries) {
 }
 
 function fromInput(input) {
+  const picked = performance.now();
   const entries = [...input.files].map((file) => ({ path: file.webkitRelativePath || file.name, file }));
   input.value = '';
-  start(entries);
+  start(entries, picked);
 }
 
 // Dropped folders are walked through the entries API; plain files come as they are.
@@ -196,6 +202,7 @@ async function entriesOf(entry, list) {
 }
 
 async function fromDrop(dataTransfer) {
+  const picked = performance.now();
   const list = [];
   const items = [...(dataTransfer.items || [])];
   const entries = items.map((item) => (item.kind === 'file' && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
@@ -204,7 +211,7 @@ async function fromDrop(dataTransfer) {
   } else {
     for (const file of dataTransfer.files) list.push({ path: file.name, file });
   }
-  start(list);
+  start(list, picked);
 }
 
 // ---- wiring
