@@ -1,5 +1,5 @@
-// The page: takes files from the pickers or a drop, examines them one after
-// another with the wasm core, and shows one row per file.
+// The page: takes files from the pickers or a drop, examines them with the
+// wasm core (several at a time, reader.mjs), and shows one row per file.
 import createPelquaro from './pelquaro.mjs';
 import { clearSummary, createReader, summarizeBodies, toCsv } from './reader.mjs';
 import { TEXTS, pickLanguage } from './texts.mjs';
@@ -21,7 +21,6 @@ let queue = Promise.resolve();
 let batch = 0;           // a new batch stops the one before it
 
 const t = () => TEXTS[language];
-const READ_AHEAD_FILES = 16;
 
 function setState(name, ...args) {
   state = { name, args };
@@ -129,33 +128,26 @@ async function examineAll(entries, picked) {
   setState('running', 0, entries.length);
   const bytesBefore = reader.stats.bytesRead;
   let counted = 0;
-  // The table and progress are updated a few times a second, not per file:
-  // a change to the page per file would cost the browser a frame per file.
-  let shown = 0;
-  const show = (done) => {
+  // The table and progress are brought up to date a few times a second,
+  // not per file: a change to the page per file would cost the browser a
+  // frame per file.
+  const show = () => {
     results.tBodies[0].append(...rows.slice(rowsShown).map(resultRow));
     rowsShown = rows.length;
-    progress.value = done;
-    setState('running', done, entries.length);
-    shown = performance.now();
+    progress.value = rows.length;
+    setState('running', rows.length, entries.length);
   };
-  // The first range of the next few files is read ahead: each read waits
-  // on the browser, and reads overlap well.
-  const ahead = new Map();
-  for (const [index, { path, file }] of entries.entries()) {
-    if (mine !== batch) return;
-    for (let next = index; next < Math.min(entries.length, index + READ_AHEAD_FILES); ++next) {
-      if (!ahead.has(next)) ahead.set(next, reader.readAhead(entries[next].file));
-    }
-    const first = ahead.get(index);
-    ahead.delete(index);
-    const row = await reader.examine(file, path, first);
-    if (mine !== batch) return;
-    rows.push(row);
-    if (row.status === 'count') ++counted;
-    if (performance.now() - shown > 250) show(index + 1);
+  const ticks = setInterval(show, 250);
+  try {
+    await reader.examineMany(entries.map(({ path, file }) => ({ path, blob: file })), (row) => {
+      rows.push(row);
+      if (row.status === 'count') ++counted;
+    }, { stopped: () => mine !== batch });
+  } finally {
+    clearInterval(ticks);
   }
-  show(entries.length);
+  if (mine !== batch) return;
+  show();
   renderSummary();
   progress.hidden = true;
   $('save').disabled = rows.length === 0;
