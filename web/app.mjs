@@ -39,6 +39,7 @@ function cell(tr, text, className) {
 
 function resultRow(row) {
   const tr = document.createElement('tr');
+  tr.setAttribute('role', 'row');
   tr.dataset.path = row.path;
   tr.dataset.status = row.status;
   tr.dataset.count = row.count ?? '';
@@ -53,7 +54,30 @@ function resultRow(row) {
   cell(tr, row.serial);
   cell(tr, row.taken);
   cell(tr, row.status === 'count' ? '' : texts.reasons[row.status]);
+  for (const td of tr.cells) td.setAttribute('role', 'cell');
   return tr;
+}
+
+// The results go in groups of rows (tbody elements) that the browser lays
+// out and paints only near the view (style.css): a card's thousands of rows
+// then cost a frame no more than a few.
+const ROWS_PER_GROUP = 256;
+
+// Shows the rows up to `end` not shown yet.
+function showRows(end = rows.length) {
+  let group = results.tBodies[results.tBodies.length - 1];
+  for (; rowsShown < end; ++rowsShown) {
+    if (rowsShown % ROWS_PER_GROUP === 0) {
+      group = results.createTBody();
+      group.setAttribute('role', 'rowgroup');
+    }
+    group.append(resultRow(rows[rowsShown]));
+  }
+}
+
+function clearRows() {
+  for (const group of [...results.tBodies]) group.remove();
+  rowsShown = 0;
 }
 
 function setHead(table, names) {
@@ -61,6 +85,7 @@ function setHead(table, names) {
   tr.replaceChildren(...names.map((name) => {
     const th = document.createElement('th');
     th.scope = 'col';
+    th.setAttribute('role', 'columnheader');
     th.textContent = name;
     return th;
   }));
@@ -95,7 +120,9 @@ function renderTexts() {
   document.title = t().title;
   setHead(results, t().columns);
   setHead(summary, t().summaryColumns);
-  results.tBodies[0].replaceChildren(...rows.slice(0, rowsShown).map(resultRow));
+  const shown = rowsShown;
+  clearRows();
+  showRows(shown);
   renderSummary();
   setState(state.name, ...(state.args || []));
 }
@@ -117,27 +144,30 @@ function saveCsv() {
 async function examineAll(entries, picked) {
   const mine = ++batch;
   rows = [];
-  rowsShown = 0;
-  results.tBodies[0].replaceChildren();
+  clearRows();
   clearSummary(core);
   renderSummary();
   $('save').disabled = true;
   progress.max = Math.max(1, entries.length);
   progress.value = 0;
   progress.hidden = entries.length < 2;
-  setState('running', 0, entries.length);
-  const bytesBefore = reader.stats.bytesRead;
+  setState('running', 0, entries.length, null, null);
+  const started = performance.now();
   let counted = 0;
-  // The table and progress are brought up to date a few times a second,
-  // not per file: a change to the page per file would cost the browser a
-  // frame per file.
+  // The table, summary and progress are brought up to date a few times a
+  // second, not per file: a change to the page per file would cost the
+  // browser a frame per file.
   const show = () => {
-    results.tBodies[0].append(...rows.slice(rowsShown).map(resultRow));
-    rowsShown = rows.length;
+    showRows();
+    renderSummary();
     progress.value = rows.length;
-    setState('running', rows.length, entries.length);
+    // Files per second and time left once the run has taken a second.
+    const seconds = (performance.now() - started) / 1000;
+    const rate = seconds >= 1 && rows.length > 0 ? rows.length / seconds : null;
+    setState('running', rows.length, entries.length, rate && Math.round(rate), rate && (entries.length - rows.length) / rate);
   };
   const ticks = setInterval(show, 250);
+  const bytesBefore = reader.stats.bytesRead;
   try {
     await reader.examineMany(entries.map(({ path, file }) => ({ path, blob: file })), (row) => {
       rows.push(row);
@@ -148,7 +178,6 @@ async function examineAll(entries, picked) {
   }
   if (mine !== batch) return;
   show();
-  renderSummary();
   progress.hidden = true;
   $('save').disabled = rows.length === 0;
   // How long the batch took from the files being picked, and the bytes read

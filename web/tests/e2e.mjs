@@ -187,6 +187,44 @@ const checks = [
     return `${seconds.toFixed(1)} s for the 1,000 files`;
   }],
 
+  ['a large card shows its rows, summary and progress as it goes, with files per second and time left, in both languages', async () => {
+    // Twenty sample photos, then a file of zeros that the byte rule reads
+    // whole: it holds the batch while the page's clock moves on. The clock is
+    // the test's, so what shows does not depend on the machine's speed.
+    const folder = join(scratch, 'progress');
+    mkdirSync(folder, { recursive: true });
+    const photos = samplePaths.slice(0, 20).map((path) => {
+      const copy = join(folder, `a-${basename(path)}`);
+      writeFileSync(copy, readFileSync(path));
+      return copy;
+    });
+    const large = join(folder, 'z-large.bin');
+    const fd = openSync(large, 'w');
+    ftruncateSync(fd, 512 * MiB);
+    closeSync(fd);
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('#status[data-state="ready"]');
+    await page.setInputFiles('#files', [...photos, large]);
+    const shownRows = () => page.$$eval('#results tbody tr', (trs) => trs.length);
+    for (let ticks = 0; ticks < 6 || (await shownRows()) < photos.length; ++ticks) {
+      assert.ok(ticks < 200, 'the photos\' rows did not show');
+      await page.clock.runFor(250);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    assert.equal(await page.getAttribute('#status', 'data-state'), 'running');
+    assert.match(await page.textContent('#status'), /^20 of 21 files read, \d+ files\/s, \d+:\d\d left…$/);
+    assert.equal(await page.$eval('#progress', (bar) => [bar.hidden, bar.value, bar.max].join()), 'false,20,21');
+    assert.equal(await page.isVisible('#bodies'), true);
+    assert.deepEqual(await bodiesOf(page), expectedSummary(photos));
+    await page.selectOption('#language', 'zh');
+    assert.match(await page.textContent('#status'), /^已读取 20 个文件，共 21 个，每秒 \d+ 个，剩余时间 \d+:\d\d…$/);
+    await finished(page, 120_000);
+    assertMatchesNative(await tableOf(page), [...photos, large]);
+    await page.close();
+  }],
+
   ['the table saves as CSV', async () => {
     const page = await openPage();
     // A count by each reading, none, a mechanical count, a serial, a serial
