@@ -3,6 +3,7 @@
 import createPelquaro from './pelquaro.mjs';
 import { clearSummary, createReader, summarizeBodies, toCsv } from './reader.mjs';
 import { TEXTS, pickLanguage } from './texts.mjs';
+import { createWorkerReads } from './worker-reads.mjs';
 
 const $ = (id) => document.getElementById(id);
 const status = $('status');
@@ -21,6 +22,7 @@ let queue = Promise.resolve();
 let batch = 0;           // a new batch stops the one before it
 
 const t = () => TEXTS[language];
+const readWorkerUrl = new URL('read-worker.js', import.meta.url);
 
 function setState(name, ...args) {
   state = { name, args };
@@ -167,15 +169,18 @@ async function examineAll(entries, picked) {
     setState('running', rows.length, entries.length, rate && Math.round(rate), rate && (entries.length - rows.length) / rate);
   };
   const ticks = setInterval(show, 250);
-  const bytesBefore = reader.stats.bytesRead;
+  // The files are read by workers, so that this thread is free to draw.
+  const reads = createWorkerReads(entries.map((entry) => entry.file), readWorkerUrl);
   try {
-    await reader.examineMany(entries.map(({ path, file }) => ({ path, blob: file })), (row) => {
+    await reader.examineMany(entries.map(({ path }, index) => ({ path, blob: reads.file(index) })), (row) => {
       rows.push(row);
       if (row.status === 'count') ++counted;
-    }, { stopped: () => mine !== batch });
+    }, { stopped: () => mine !== batch || reads.failed() !== null });
   } finally {
     clearInterval(ticks);
+    reads.close();
   }
+  if (reads.failed() !== null) throw reads.failed();
   if (mine !== batch) return;
   show();
   progress.hidden = true;
@@ -183,7 +188,7 @@ async function examineAll(entries, picked) {
   // How long the batch took from the files being picked, and the bytes read
   // from them: for bench/page.
   status.dataset.seconds = ((performance.now() - picked) / 1000).toFixed(3);
-  status.dataset.bytesRead = reader.stats.bytesRead - bytesBefore;
+  status.dataset.bytesRead = reads.stats.bytesRead;
   setState('done', rows.length, counted);
 }
 
