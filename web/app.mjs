@@ -22,7 +22,13 @@ let queue = Promise.resolve();
 let batch = 0;           // a new batch stops the one before it
 
 const t = () => TEXTS[language];
-const readWorkerUrl = new URL('read-worker.js', import.meta.url);
+// The core's bytes and the reads' worker: files beside the page, or, in the
+// page as one file (one-file.mjs), inside it.
+const inPage = (id) => document.getElementById(id)?.textContent;
+const coreBytes = inPage('core-wasm');
+const workerText = inPage('read-worker');
+const readWorkerUrl = workerText ? URL.createObjectURL(new Blob([workerText], { type: 'text/javascript' }))
+  : new URL('read-worker.js', import.meta.url);
 
 function setState(name, ...args) {
   state = { name, args };
@@ -268,7 +274,7 @@ drop.addEventListener('drop', (event) => {
 
 renderTexts();
 try {
-  core = await createPelquaro();
+  core = await createPelquaro(coreBytes ? { wasmBinary: Uint8Array.from(atob(coreBytes), (c) => c.charCodeAt(0)) } : {});
   reader = createReader(core);
   setState('ready');
 } catch (error) {
