@@ -30,6 +30,33 @@ function commandLine(dir) {
   return { bytes, seconds: end - start };
 }
 
+// The floor, in a fresh tab of the same browser: only the first 16 KiB of
+// each photo read (the structure's first block), 16 at a time, with no
+// core and no table; milliseconds from the pick to the last read.
+async function readFloor(browser) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.evaluate(() => {
+    const input = Object.assign(document.createElement('input'), { type: 'file', id: 'floor', multiple: true, webkitdirectory: true });
+    document.body.append(input);
+    window.floorDone = new Promise((resolve) => input.addEventListener('change', async () => {
+      const started = performance.now();
+      const files = [...input.files];
+      let next = 0;
+      const lane = async () => {
+        while (next < files.length) await files[next++].slice(0, 16 * 1024).arrayBuffer();
+      };
+      await Promise.all(Array.from({ length: 16 }, lane));
+      resolve(performance.now() - started);
+    }));
+  });
+  await page.setInputFiles('#floor', photos);
+  const milliseconds = await page.evaluate(() => window.floorDone);
+  await context.close();
+  return milliseconds / 1000;
+}
+
 const server = await startServer(web, 0);
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
                                         args: ['--disable-gpu', '--disable-quic'] });
@@ -55,9 +82,11 @@ for (let run = 1; run <= Number(runs); ++run) {
   await context.close();
   if (rows !== photoCount) throw new Error(`the page showed ${rows} rows for ${photoCount} photos`);
 
+  const floor = await readFloor(browser);
   const rate = photoCount / seconds;
   const pageBytes = bytes / photoCount;
   console.log(`run ${run}: page ${fixed(seconds, 3)} s, ${fixed(rate, 0)} photos/s (${fixed(rate / GOAL)} of the goal; `
+    + `${fixed(seconds / floor)} of the time the browser takes to read one block of each, ${fixed(photoCount / floor, 0)} photos/s; `
     + `command line ${fixed(photoCount / cli.seconds, 0)} photos/s); `
     + `bytes per photo: page ${fixed(pageBytes / KiB, 1)} KiB, `
     + `command line ${fixed(cliBytes / KiB, 1)} KiB; page / command line ${fixed(pageBytes / cliBytes)}`);
