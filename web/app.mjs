@@ -1,8 +1,9 @@
-// The page: takes files from the pickers or a drop, examines them one after
-// another with the wasm core, and shows one row per file.
+// The page: takes files from the pickers or a drop, examines them with the
+// wasm core (several at a time, reader.mjs), and shows one row per file.
 import createPelquaro from './pelquaro.mjs';
 import { clearSummary, createReader, summarizeBodies, toCsv } from './reader.mjs';
 import { TEXTS, pickLanguage } from './texts.mjs';
+import { createWorkerReads } from './worker-reads.mjs';
 
 const $ = (id) => document.getElementById(id);
 const status = $('status');
@@ -21,7 +22,13 @@ let queue = Promise.resolve();
 let batch = 0;           // a new batch stops the one before it
 
 const t = () => TEXTS[language];
-const READ_AHEAD_FILES = 16;
+// The core's bytes and the reads' worker: files beside the page, or, in the
+// page as one file (one-file.mjs), inside it.
+const inPage = (id) => document.getElementById(id)?.textContent;
+const coreBytes = inPage('core-wasm');
+const workerText = inPage('read-worker');
+const readWorkerUrl = workerText ? URL.createObjectURL(new Blob([workerText], { type: 'text/javascript' }))
+  : new URL('read-worker.js', import.meta.url);
 
 function setState(name, ...args) {
   state = { name, args };
@@ -40,6 +47,7 @@ function cell(tr, text, className) {
 
 function resultRow(row) {
   const tr = document.createElement('tr');
+  tr.setAttribute('role', 'row');
   tr.dataset.path = row.path;
   tr.dataset.status = row.status;
   tr.dataset.count = row.count ?? '';
@@ -55,7 +63,30 @@ function resultRow(row) {
   cell(tr, row.serial);
   cell(tr, row.taken);
   cell(tr, row.status !== 'count' ? texts.reasons[row.status] : row.count_resets ? texts.imageCount : '');
+  for (const td of tr.cells) td.setAttribute('role', 'cell');
   return tr;
+}
+
+// The results go in groups of rows (tbody elements) that the browser lays
+// out and paints only near the view (style.css): a card's thousands of rows
+// then cost a frame no more than a few.
+const ROWS_PER_GROUP = 256;
+
+// Shows the rows up to `end` not shown yet.
+function showRows(end = rows.length) {
+  let group = results.tBodies[results.tBodies.length - 1];
+  for (; rowsShown < end; ++rowsShown) {
+    if (rowsShown % ROWS_PER_GROUP === 0) {
+      group = results.createTBody();
+      group.setAttribute('role', 'rowgroup');
+    }
+    group.append(resultRow(rows[rowsShown]));
+  }
+}
+
+function clearRows() {
+  for (const group of [...results.tBodies]) group.remove();
+  rowsShown = 0;
 }
 
 function setHead(table, names) {
@@ -63,6 +94,7 @@ function setHead(table, names) {
   tr.replaceChildren(...names.map((name) => {
     const th = document.createElement('th');
     th.scope = 'col';
+    th.setAttribute('role', 'columnheader');
     th.textContent = name;
     return th;
   }));
@@ -98,7 +130,9 @@ function renderTexts() {
   document.title = t().title;
   setHead(results, t().columns);
   setHead(summary, t().summaryColumns);
-  results.tBodies[0].replaceChildren(...rows.slice(0, rowsShown).map(resultRow));
+  const shown = rowsShown;
+  clearRows();
+  showRows(shown);
   renderSummary();
   setState(state.name, ...(state.args || []));
 }
@@ -117,59 +151,62 @@ function saveCsv() {
 
 // ---- examining a batch
 
-async function examineAll(entries) {
+async function examineAll(entries, picked) {
   const mine = ++batch;
   rows = [];
-  rowsShown = 0;
-  results.tBodies[0].replaceChildren();
+  clearRows();
   clearSummary(core);
   renderSummary();
   $('save').disabled = true;
   progress.max = Math.max(1, entries.length);
   progress.value = 0;
   progress.hidden = entries.length < 2;
-  setState('running', 0, entries.length);
+  setState('running', 0, entries.length, null, null);
+  const started = performance.now();
   let counted = 0;
-  // The table and progress are updated a few times a second, not per file:
-  // a change to the page per file would cost the browser a frame per file.
-  let shown = 0;
-  const show = (done) => {
-    results.tBodies[0].append(...rows.slice(rowsShown).map(resultRow));
-    rowsShown = rows.length;
-    progress.value = done;
-    setState('running', done, entries.length);
-    shown = performance.now();
+  // The table, summary and progress are brought up to date a few times a
+  // second, not per file: a change to the page per file would cost the
+  // browser a frame per file.
+  const show = () => {
+    showRows();
+    renderSummary();
+    progress.value = rows.length;
+    // Files per second and time left once the run has taken a second.
+    const seconds = (performance.now() - started) / 1000;
+    const rate = seconds >= 1 && rows.length > 0 ? rows.length / seconds : null;
+    setState('running', rows.length, entries.length, rate && Math.round(rate), rate && (entries.length - rows.length) / rate);
   };
-  // The first range of the next few files is read ahead: each read waits
-  // on the browser, and reads overlap well.
-  const ahead = new Map();
-  for (const [index, { path, file }] of entries.entries()) {
-    if (mine !== batch) return;
-    for (let next = index; next < Math.min(entries.length, index + READ_AHEAD_FILES); ++next) {
-      if (!ahead.has(next)) ahead.set(next, reader.readAhead(entries[next].file));
-    }
-    const first = ahead.get(index);
-    ahead.delete(index);
-    const row = await reader.examine(file, path, first);
-    if (mine !== batch) return;
-    rows.push(row);
-    if (row.status === 'count') ++counted;
-    if (performance.now() - shown > 250) show(index + 1);
+  const ticks = setInterval(show, 250);
+  // The files are read by workers, so that this thread is free to draw.
+  const reads = createWorkerReads(entries.map((entry) => entry.file), readWorkerUrl);
+  try {
+    await reader.examineMany(entries.map(({ path }, index) => ({ path, blob: reads.file(index) })), (row) => {
+      rows.push(row);
+      if (row.status === 'count') ++counted;
+    }, { stopped: () => mine !== batch || reads.failed() !== null });
+  } finally {
+    clearInterval(ticks);
+    reads.close();
   }
-  show(entries.length);
-  renderSummary();
+  if (reads.failed() !== null) throw reads.failed();
+  if (mine !== batch) return;
+  show();
   progress.hidden = true;
   $('save').disabled = rows.length === 0;
+  // How long the batch took from the files being picked, and the bytes read
+  // from them: for bench/page.
+  status.dataset.seconds = ((performance.now() - picked) / 1000).toFixed(3);
+  status.dataset.bytesRead = reads.stats.bytesRead;
   setState('done', rows.length, counted);
 }
 
-function start(entries) {
+function start(entries, picked = performance.now()) {
   if (!reader) return;
   entries.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
   batch += 1;  // stops the batch in progress at its next file
   // The reader answers every file, whatever its bytes; only a core that
   // failed itself stops the batch.
-  queue = queue.then(() => examineAll(entries)).catch((error) => {
+  queue = queue.then(() => examineAll(entries, picked)).catch((error) => {
     console.warn(error);
     progress.hidden = true;
     setState('stopped', String(error?.message ?? error));
@@ -177,9 +214,10 @@ function start(entries) {
 }
 
 function fromInput(input) {
+  const picked = performance.now();
   const entries = [...input.files].map((file) => ({ path: file.webkitRelativePath || file.name, file }));
   input.value = '';
-  start(entries);
+  start(entries, picked);
 }
 
 // Dropped folders are walked through the entries API; plain files come as they are.
@@ -198,6 +236,7 @@ async function entriesOf(entry, list) {
 }
 
 async function fromDrop(dataTransfer) {
+  const picked = performance.now();
   const list = [];
   const items = [...(dataTransfer.items || [])];
   const entries = items.map((item) => (item.kind === 'file' && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
@@ -206,7 +245,7 @@ async function fromDrop(dataTransfer) {
   } else {
     for (const file of dataTransfer.files) list.push({ path: file.name, file });
   }
-  start(list);
+  start(list, picked);
 }
 
 // ---- wiring
@@ -237,7 +276,7 @@ drop.addEventListener('drop', (event) => {
 
 renderTexts();
 try {
-  core = await createPelquaro();
+  core = await createPelquaro(coreBytes ? { wasmBinary: Uint8Array.from(atob(coreBytes), (c) => c.charCodeAt(0)) } : {});
   reader = createReader(core);
   setState('ready');
 } catch (error) {

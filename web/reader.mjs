@@ -11,6 +11,10 @@ export const MiB = 1024 * 1024;
 // The most read at once: the byte rule's pieces, and the slices a larger
 // range of the structure is filled with.
 export const DEFAULT_SLICE = 8 * MiB;
+// Files examineMany reads at once, and the most it has started and not yet
+// handed on (the command line's window is as wide).
+export const IN_FLIGHT = 16;
+export const MAX_WAITING = 256;
 
 export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   // What the tests look at: the ranges the core asked for, the furthest byte
@@ -28,20 +32,11 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
     return { start, bytes };
   }
 
-  // Reads now the first range the core will ask for of `blob` (or its first
-  // slice): the page does so for the next few files while it examines one,
-  // so that their reads overlap. For examine().
-  function readAhead(blob) {
-    const first = readSlice(blob, 0, Math.min(sliceSize, Module._pq_first_length(blob.size)));
-    first.catch(() => {});  // examine() meets the error when it reads
-    return first;
-  }
-
-  // One file's bytes, read a slice at a time. The last slice is kept: the
-  // first range when it was read ahead, and a small file's bytes for its
-  // rule after its structure, without reading them again.
-  function sliceReader(blob, ahead) {
-    let kept = ahead ?? Promise.resolve({ start: 0, bytes: new Uint8Array(0) });
+  // One file's bytes, read a slice at a time. The last slice is kept: a
+  // small file's bytes for its rule after its structure, without reading
+  // them again.
+  function sliceReader(blob) {
+    let kept = Promise.resolve({ start: 0, bytes: new Uint8Array(0) });
     return async (start, end) => {
       let slice = await kept;
       if (start < slice.start || end > slice.start + slice.bytes.length) {
@@ -64,13 +59,11 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
     return true;
   }
 
-  // One file as the command line's default reads it: the fields of its
-  // --json line for `path` (absent values null), and `csv`, its --csv line.
-  // The file also joins the summary per body (summarizeBodies). `ahead`:
-  // what readAhead(blob) gave, if it was called.
-  async function examine(blob, path, ahead) {
+  // Reads a file as far as the core asks: its handle, the reading over, for
+  // finish().
+  async function read(blob) {
     const file = Module._pq_open(blob.size, sliceSize);
-    const read = sliceReader(blob, ahead);
+    const readBytes = sliceReader(blob);
     try {
       while (file !== 0 && Module._pq_next(file) === 1) {
         const offset = Module._pq_offset(file);
@@ -78,7 +71,7 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
         stats.ranges += 1;
         stats.furthest = Math.max(stats.furthest, offset + length);
         const space = Module._pq_space(file);
-        Module._pq_gave(file, space !== 0 && (await fill(read, offset, length, space)) ? 1 : 0);
+        Module._pq_gave(file, space !== 0 && (await fill(readBytes, offset, length, space)) ? 1 : 0);
       }
     } catch (error) {
       // A file that went away or cannot be read since it was picked; any
@@ -86,10 +79,17 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
       if (error?.name === 'NotReadableError' || error?.name === 'NotFoundError') {
         Module._pq_cannot_read(file);
       } else {
-        console.warn(path, error);
+        console.warn(error);
         Module._pq_gave(file, 0);
       }
     }
+    return file;
+  }
+
+  // A read file's row for `path`: the fields of its --json line (absent
+  // values null), and `csv`, its --csv line. The file joins the summary per
+  // body (summarizeBodies) and its handle is closed.
+  function finish(file, path) {
     try {
       return withText(Module, path, (pathText) => {
         const row = JSON.parse(Module.UTF8ToString(Module._pq_json(file, pathText)));
@@ -102,7 +102,57 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
     }
   }
 
-  return { examine, readAhead, stats };
+  // One file as the command line's default reads it: its row (finish).
+  async function examine(blob, path) {
+    return finish(await read(blob), path);
+  }
+
+  // Examines `entries` ({ blob, path }), `inFlight` files at a time: each
+  // read waits on the browser, and the reads of several files overlap.
+  // Calls onRow(row) for each in the order given, which is also the order
+  // they join the summary. A file is started only while fewer than
+  // `maxWaiting` are started and not handed on, so a slow file holds back a
+  // bounded number of read ones. Starts no more files once stopped() is
+  // true.
+  async function examineMany(entries, onRow, { inFlight = IN_FLIGHT, maxWaiting = MAX_WAITING, stopped = () => false } = {}) {
+    const waiting = new Map();  // index -> handle of a file read, not yet handed on
+    let next = 0;               // the next entry to start
+    let handed = 0;             // the next entry to hand on
+    let failed = null;
+    let wake;                   // wakes the lanes waiting for room
+    let room = new Promise((resolve) => { wake = resolve; });
+    const handOn = () => {
+      while (waiting.has(handed)) {
+        const file = waiting.get(handed);
+        waiting.delete(handed);
+        handed += 1;
+        onRow(finish(file, entries[handed - 1].path));
+      }
+      wake();
+      room = new Promise((resolve) => { wake = resolve; });
+    };
+    async function lane() {
+      try {
+        while (next < entries.length && failed === null && !stopped()) {
+          if (next - handed >= maxWaiting) {
+            await room;
+            continue;
+          }
+          const index = next++;
+          waiting.set(index, await read(entries[index].blob));
+          handOn();
+        }
+      } catch (error) {  // the core failed itself: no more files
+        failed ??= error;
+        wake();
+      }
+    }
+    await Promise.all(Array.from({ length: Math.max(1, inFlight) }, lane));
+    for (const file of waiting.values()) Module._pq_close(file);
+    if (failed !== null) throw failed;
+  }
+
+  return { examine, examineMany, stats };
 }
 
 // Calls `use` with `text` as UTF-8 in the heap.

@@ -1,6 +1,14 @@
 // The page's texts in its two languages. The Chinese file and count headings
 // are the dialog's own words for its opened-file and count lines.
 
+// Seconds as the command line's progress line writes them: 0:20, 1:02:03.
+export function duration(seconds) {
+  const whole = Math.max(0, Math.floor(seconds));
+  const two = (n) => String(n).padStart(2, '0');
+  const [hours, minutes] = [Math.floor(whole / 3600), Math.floor(whole / 60) % 60];
+  return hours > 0 ? `${hours}:${two(minutes)}:${two(whole % 60)}` : `${minutes}:${two(whole % 60)}`;
+}
+
 export const TEXTS = {
   en: {
     title: 'Pelquaro: shutter counts',
@@ -24,7 +32,8 @@ export const TEXTS = {
     imageCount: 'Image count: can reset',
     loading: 'Loading\u2026',
     ready: 'Ready.',
-    running: (done, total) => `${done} of ${total} files read\u2026`,
+    running: (done, total, rate, left) => (rate === null ? `${done} of ${total} files read\u2026`
+      : `${done} of ${total} files read, ${rate} files/s, ${duration(left)} left\u2026`),
     done: (total, counted) => `${total} ${total === 1 ? 'file' : 'files'} read, ${counted} with a shutter count.`,
     error: (message) => `The page could not start its reader: ${message}`,
     stopped: (message) => `The page's reader stopped: ${message}`,
@@ -51,7 +60,8 @@ export const TEXTS = {
     imageCount: '图像计数：可能归零',
     loading: '正在加载\u2026',
     ready: '就绪。',
-    running: (done, total) => `已读取 ${done} 个文件，共 ${total} 个\u2026`,
+    running: (done, total, rate, left) => (rate === null ? `已读取 ${done} 个文件，共 ${total} 个\u2026`
+      : `已读取 ${done} 个文件，共 ${total} 个，每秒 ${rate} 个，剩余时间 ${duration(left)}\u2026`),
     done: (total, counted) => `已读取 ${total} 个文件，其中 ${counted} 个有快门使用次数。`,
     error: (message) => `本页无法启动读取程序：${message}`,
     stopped: (message) => `本页的读取程序已停止：${message}`,

@@ -128,14 +128,6 @@ EMSCRIPTEN_KEEPALIVE FileReading* pq_open(double size, double sliceBytes) {
 
 EMSCRIPTEN_KEEPALIVE void pq_close(FileReading* file) { delete file; }
 
-// The length of the first range the reading of a file of `size` bytes asks
-// for (it begins at 0): the page reads it ahead.
-EMSCRIPTEN_KEEPALIVE double pq_first_length(double size) {
-    if (!(size >= 0)) return 0;
-    StructureReader reader(static_cast<std::uint64_t>(size), false);
-    return reader.Next() == StructureReader::Ask::kBytes ? static_cast<double>(reader.length()) : 0;
-}
-
 // 1 when the reading needs the file's bytes [pq_offset, + pq_length) first,
 // 0 when it is over and pq_json has the answer.
 EMSCRIPTEN_KEEPALIVE int pq_next(FileReading* file) {

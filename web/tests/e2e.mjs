@@ -1,12 +1,15 @@
 // The page in Debian's headless chromium, driven by playwright-core.
-//   node web/tests/e2e.mjs      (after web/build; ends with "N passed, N failed")
-// Each check runs in turn; the page is served from build/web on a free port.
+//   node web/tests/e2e.mjs             (after web/build; ends with "N passed, N failed")
+//   node web/tests/e2e.mjs --one-file  the same checks of the one-file page, opened from disk
+// Each check runs in turn; the page is served from build/web on a free
+// port, or with --one-file opened as build/web/pelquaro-page.html (or
+// $PELQUARO_PAGE) from a file: address.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, relative } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../serve.mjs';
@@ -18,8 +21,12 @@ const samples = fileURLToPath(new URL('../../../shared/samples/', import.meta.ur
 const screenshot = process.env.SCREENSHOT ?? fileURLToPath(new URL('../../build/web.png', import.meta.url));
 const MiB = 1024 * 1024;
 
-const server = await startServer(built, 0);
-const origin = `http://127.0.0.1:${server.address().port}`;
+const oneFile = process.argv.includes('--one-file');
+const server = oneFile ? null : await startServer(built, 0);
+// The page's address; every request must go to it (or to the page's own data: and blob: addresses).
+const pageUrl = oneFile ? pathToFileURL(process.env.PELQUARO_PAGE ?? join(built, 'pelquaro-page.html')).href
+  : `http://127.0.0.1:${server.address().port}/`;
+const ownAddress = (url) => (oneFile ? url === pageUrl : url.startsWith(pageUrl));
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
                                         args: ['--disable-gpu', '--disable-quic'] });
 const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, locale: 'en-US', acceptDownloads: true });
@@ -42,7 +49,7 @@ watch(context);
 
 async function openPage(query = '') {
   const page = await context.newPage();
-  await page.goto(`${origin}/${query}`);
+  await page.goto(`${pageUrl}${query}`);
   await page.waitForSelector('#status[data-state="ready"]');
   return page;
 }
@@ -140,7 +147,7 @@ const checks = [
   ['a Chinese browser gets the Chinese page', async () => {
     const zh = watch(await browser.newContext({ locale: 'zh-CN' }));
     const page = await zh.newPage();
-    await page.goto(`${origin}/`);
+    await page.goto(pageUrl);
     await page.waitForSelector('#status[data-state="ready"]');
     assert.equal(await page.inputValue('#language'), 'zh');
     assert.match(await page.textContent('#privacy'), /不会离开这台电脑/);
@@ -189,6 +196,45 @@ const checks = [
     return `${seconds.toFixed(1)} s for the 1,000 files`;
   }],
 
+  ['a large card shows its rows, summary and progress as it goes, with files per second and time left, in both languages', async () => {
+    // Twenty sample photos, then a file of zeros that the byte rule reads
+    // whole: it holds the batch while the page's clock moves on. The clock is
+    // the test's, so what shows does not depend on the machine's speed.
+    const folder = join(scratch, 'progress');
+    mkdirSync(folder, { recursive: true });
+    const photos = samplePaths.slice(0, 20).map((path) => {
+      const copy = join(folder, `a-${basename(path)}`);
+      writeFileSync(copy, readFileSync(path));
+      return copy;
+    });
+    const large = join(folder, 'z-large.bin');
+    const fd = openSync(large, 'w');
+    ftruncateSync(fd, 512 * MiB);
+    closeSync(fd);
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(pageUrl);
+    await page.waitForSelector('#status[data-state="ready"]');
+    await page.setInputFiles('#files', [...photos, large]);
+    const shownRows = () => page.$$eval('#results tbody tr', (trs) => trs.length);
+    for (let ticks = 0; ticks < 6 || (await shownRows()) < photos.length; ++ticks) {
+      assert.ok(ticks < 200, 'the photos\' rows did not show');
+      await page.clock.runFor(250);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    assert.equal(await page.getAttribute('#status', 'data-state'), 'running');
+    assert.equal(page.workers().length, 2, 'the files are read in the page\'s two workers');
+    assert.match(await page.textContent('#status'), /^20 of 21 files read, \d+ files\/s, \d+:\d\d left…$/);
+    assert.equal(await page.$eval('#progress', (bar) => [bar.hidden, bar.value, bar.max].join()), 'false,20,21');
+    assert.equal(await page.isVisible('#bodies'), true);
+    assert.deepEqual(await bodiesOf(page), expectedSummary(photos));
+    await page.selectOption('#language', 'zh');
+    assert.match(await page.textContent('#status'), /^已读取 20 个文件，共 21 个，每秒 \d+ 个，剩余时间 \d+:\d\d…$/);
+    await finished(page, 120_000);
+    assertMatchesNative(await tableOf(page), [...photos, large]);
+    await page.close();
+  }],
+
   ['the table saves as CSV', async () => {
     const page = await openPage();
     // A count by each reading, none, a mechanical count, a serial, a serial
@@ -217,7 +263,7 @@ const checks = [
     const before = rendererPeaksMiB();
     const own = watch(await browser.newContext());
     const page = await own.newPage();
-    await page.goto(`${origin}/`);
+    await page.goto(pageUrl);
     await page.waitForSelector('#status[data-state="ready"]');
     const started = Date.now();
     await page.setInputFiles('#files', [path]);
@@ -234,6 +280,25 @@ const checks = [
     await own.close();
     return `${seconds.toFixed(1)} s, ${peak}`;
   }],
+
+  ...(oneFile ? [] : [['a browser that starts no worker for the page still gets every answer, read on the page\'s thread', async () => {
+    // The page without its worker's script: the worker cannot start.
+    const folder = join(scratch, 'no-worker');
+    mkdirSync(folder);
+    for (const name of readdirSync(built)) if (name !== 'read-worker.js') writeFileSync(join(folder, name), readFileSync(join(built, name)));
+    const bare = await startServer(folder, 0);
+    // Not watched: the missing script is an error in the console.
+    const own = await browser.newContext();
+    const page = await own.newPage();
+    await page.goto(`http://127.0.0.1:${bare.address().port}/`);
+    await page.waitForSelector('#status[data-state="ready"]');
+    await page.setInputFiles('#files', samplePaths);
+    await finished(page);
+    assertMatchesNative(await tableOf(page), samplePaths);
+    assert.deepEqual(await bodiesOf(page), expectedSummary(samplePaths));
+    await own.close();
+    bare.close();
+  }]]),
 
   ['keyboard alone reaches every control, and 200 % zoom needs no sideways scrolling', async () => {
     const page = await openPage();
@@ -254,7 +319,7 @@ const checks = [
 
   ['no request went to any host but the page\'s own, and no page reported an error', async () => {
     assert.ok(requests.length > 0);
-    const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) && !/^(data|blob):/.test(url));
+    const elsewhere = requests.filter((url) => !ownAddress(url) && !/^(data|blob):/.test(url));
     assert.deepEqual(elsewhere, []);
     assert.deepEqual(problems, []);
   }],
@@ -274,7 +339,7 @@ for (const [name, check] of checks) {
   }
 }
 await browser.close();
-server.close();
+server?.close();
 rmSync(scratch, { recursive: true, force: true });
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -134,16 +134,16 @@ test('every sample gives what the command line gives, read in large or small sli
   assert.deepEqual(summarizeBodies(Module), expectedSummary(samplePaths));
   assert.equal(toCsv(Module, rows), expectedCsv(samplePaths));
   assert.deepEqual(fieldsByPath(await examineAll(createReader(Module, { sliceSize: 4096 }), samplePaths)), expected);
-  // Read ahead as the page reads the next files (their first range before
-  // they are examined): the same answers, and no byte read twice.
-  const ahead = createReader(Module);
-  const rowsAhead = [];
-  for (const path of samplePaths) {
-    const blob = new Blob([readFileSync(path)]);
-    rowsAhead.push(await ahead.examine(blob, path, ahead.readAhead(blob)));
-  }
-  assert.deepEqual(fieldsByPath(rowsAhead), expected);
-  assert.equal(ahead.stats.bytesRead, plain.stats.bytesRead);
+  // Several at a time, as the page reads them: the same rows in the same
+  // order, the same summary, and no byte read twice.
+  clearSummary(Module);
+  const many = createReader(Module);
+  const rowsMany = [];
+  await many.examineMany(samplePaths.map((path) => ({ path, blob: new Blob([readFileSync(path)]) })),
+                         (row) => rowsMany.push(row));
+  assert.deepEqual(rowsMany, rows);
+  assert.deepEqual(summarizeBodies(Module), expectedSummary(samplePaths));
+  assert.equal(many.stats.bytesRead, plain.stats.bytesRead);
   // The samples hold every kind of answer the page shows.
   for (const [field, value] of [['method', 'rule'], ['method', 'exif'], ['status', 'no-count']]) {
     assert.ok(rows.some((row) => row[field] === value), `a sample with ${field} ${value}`);
@@ -151,6 +151,40 @@ test('every sample gives what the command line gives, read in large or small sli
   for (const field of ['mechanical_count', 'make', 'serial', 'taken']) {
     assert.ok(rows.some((row) => row[field] !== null), `a sample with a ${field}`);
   }
+});
+
+test('files read several at a time are handed on in order, a slow one holding back a bounded number', async () => {
+  // Twelve small files, each with its own count; the first one's bytes come
+  // only when the test lets them.
+  const files = Array.from({ length: 12 }, (_, i) => withEntry(40, 3, 100 + i));
+  let letFirstGo;
+  const firstHeld = new Promise((resolve) => { letFirstGo = resolve; });
+  const started = new Set();
+  const entries = files.map((bytes, i) => ({
+    path: `f${i}.bin`,
+    blob: madeUpFile(bytes.length, (start, end) => {
+      started.add(i);
+      const slice = bytes.slice(start, end).buffer;
+      return i === 0 ? firstHeld.then(() => slice) : slice;
+    }),
+  }));
+  const reader = createReader(Module);
+  const rows = [];
+  const running = reader.examineMany(entries, (row) => rows.push(row), { inFlight: 3, maxWaiting: 5 });
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  // While the first file is read, only files up to the bound were started
+  // and none was handed on.
+  assert.deepEqual([...started].sort((a, b) => a - b), [0, 1, 2, 3, 4]);
+  assert.equal(rows.length, 0);
+  letFirstGo();
+  await running;
+  assert.deepEqual(rows.map((row) => [row.path, row.count]), files.map((_, i) => [`f${i}.bin`, 100 + i]));
+
+  // Stopped after a few rows: it ends, having handed on the first rows in order.
+  const some = [];
+  await createReader(Module).examineMany(entries, (row) => some.push(row), { inFlight: 4, stopped: () => some.length >= 3 });
+  assert.ok(some.length >= 3 && some.length < files.length, `${some.length} rows`);
+  assert.deepEqual(some.map((row) => row.path), entries.slice(0, some.length).map((entry) => entry.path));
 });
 
 test('crafted containers and bytes give what the command line gives', async () => {
@@ -378,7 +412,6 @@ test('a file that cannot be read any more is reported, not thrown', async () => 
   for (const size of [10, 100]) {  // read whole, and in slices
     const file = { size, arrayBuffer: gone, slice: () => ({ arrayBuffer: gone }) };
     assert.equal((await reader.examine(file, 'gone.jpg')).status, 'cannot-open');
-    assert.equal((await reader.examine(file, 'gone.jpg', reader.readAhead(file))).status, 'cannot-open');
   }
   // The reader is still usable afterwards.
   assert.equal((await reader.examine(new Blob([withEntry(40, 3, 99)]), 'fine.bin')).count, 99);
