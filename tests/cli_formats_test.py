@@ -233,16 +233,19 @@ class Summary(unittest.TestCase):
         self.assertEqual(status, 1)
         rows = [json.loads(line) for line in out.decode().split("\n") if line]
         self.assertEqual([[row[key] for key in self.KEYS] for row in rows], self.EXPECTED)
+        self.assertEqual([row["flags"] for row in rows], [[]] * len(self.EXPECTED))  # one story per body
 
     def test_csv(self):
         status, out = run(["--summary", "--csv", "-r", "."], self.dir)
         self.assertEqual(status, 1)
         reader = csv.DictReader(io.StringIO(out.decode(), newline=""))
-        self.assertEqual(reader.fieldnames, self.KEYS)
+        self.assertEqual(reader.fieldnames, self.KEYS + ["flags"])
         as_text = [["" if value is None else str(value).lower() if isinstance(value, bool) else str(value)
                     for value in row] for row in self.EXPECTED]
         as_text[5][2] = "'-1000f46"  # a cell that begins with a minus is kept text (FormulaCells)
-        self.assertEqual([[row[key] for key in self.KEYS] for row in reader], as_text)
+        rows = list(reader)
+        self.assertEqual([[row[key] for key in self.KEYS] for row in rows], as_text)
+        self.assertEqual([row["flags"] for row in rows], [""] * len(self.EXPECTED))
 
     def test_human(self):
         status, out = run(["-r", "--summary", "."], self.dir)

@@ -106,10 +106,11 @@ TEST(OutputForms, SummarySaysWhatTheCountsCount) {
     EXPECT_NE(json.find("\"highest_count\":7,\"highest_taken\":null,\"count_resets\":true,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"highest_count\":null,\"highest_taken\":null,\"count_resets\":null,"), std::string::npos) << json;
     EXPECT_EQ(csv,
-              "make,model,serial,files,lowest_count,lowest_taken,highest_count,highest_taken,count_resets,releases_per_day\r\n"
-              "Canon,Canon EOS R5,,1,12260,,12260,,false,\r\n"
-              "FUJIFILM,X-T3,,2,5,,7,,true,\r\n"
-              "SONY,DSC-W7,,1,,,,,,\r\n");
+              "make,model,serial,files,lowest_count,lowest_taken,highest_count,highest_taken,count_resets,releases_per_day,"
+              "flags\r\n"
+              "Canon,Canon EOS R5,,1,12260,,12260,,false,,\r\n"
+              "FUJIFILM,X-T3,,2,5,,7,,true,,\r\n"
+              "SONY,DSC-W7,,1,,,,,,,\r\n");
 }
 
 }  // namespace

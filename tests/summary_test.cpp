@@ -21,13 +21,13 @@ CameraFacts Facts(const char* make, const char* model, const char* serial, const
 
 TEST(Summary, GroupsByBodyAndSorts) {
     SummaryBuilder builder;
-    builder.Add(Facts("SONY", "ILCE-1", "", "2021-02-18T19:55:41+00:00"), 361, false);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-19T16:47:42"), 949, false);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-29T16:47:42"), 1949, false);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-20T16:47:42"), std::nullopt, false);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "77", "2002-01-19T16:47:42"), 5, false);
-    builder.Add(Facts("SONY", "ILCE-1", "", ""), 400, false);
-    builder.Add(Facts("", "", "", ""), std::nullopt, false);
+    builder.Add("f", Facts("SONY", "ILCE-1", "", "2021-02-18T19:55:41+00:00"), 361, false);
+    builder.Add("f", Facts("Canon", "Canon EOS-1D", "5266", "2002-01-19T16:47:42"), 949, false);
+    builder.Add("f", Facts("Canon", "Canon EOS-1D", "5266", "2002-01-29T16:47:42"), 1949, false);
+    builder.Add("f", Facts("Canon", "Canon EOS-1D", "5266", "2002-01-20T16:47:42"), std::nullopt, false);
+    builder.Add("f", Facts("Canon", "Canon EOS-1D", "77", "2002-01-19T16:47:42"), 5, false);
+    builder.Add("f", Facts("SONY", "ILCE-1", "", ""), 400, false);
+    builder.Add("f", Facts("", "", "", ""), std::nullopt, false);
     const std::vector<BodySummary> bodies = builder.Bodies();
     ASSERT_EQ(bodies.size(), 4u);
     EXPECT_EQ(bodies[0].model, "");
@@ -69,8 +69,8 @@ TEST(Summary, ReleasesPerDay) {
     };
     for (const auto& c : cases) {
         SummaryBuilder builder;
-        builder.Add(Facts("M", "X", "1", c.lowTaken), 1000, false);
-        builder.Add(Facts("M", "X", "1", c.highTaken), 1100, false);
+        builder.Add("f", Facts("M", "X", "1", c.lowTaken), 1000, false);
+        builder.Add("f", Facts("M", "X", "1", c.highTaken), 1100, false);
         const BodySummary body = builder.Bodies().at(0);
         if (c.perDay) {
             ASSERT_TRUE(body.releasesPerDay) << c.name;
@@ -85,11 +85,11 @@ TEST(Summary, ReleasesPerDay) {
 // day: a count set back between two photos would make the rate wrong.
 TEST(Summary, CountsThatCanReset) {
     SummaryBuilder builder;
-    builder.Add(Facts("FUJIFILM", "X-T3", "1", "2021-03-04T00:00:00"), 7, true);
-    builder.Add(Facts("FUJIFILM", "X-T3", "1", "2021-03-14T00:00:00"), 107, true);
-    builder.Add(Facts("FUJIFILM", "X-T3", "2", "2021-03-04T00:00:00"), std::nullopt, false);
-    builder.Add(Facts("M", "X", "1", "2021-03-04T00:00:00"), 1000, false);
-    builder.Add(Facts("M", "X", "1", "2021-03-14T00:00:00"), 1100, false);
+    builder.Add("f", Facts("FUJIFILM", "X-T3", "1", "2021-03-04T00:00:00"), 7, true);
+    builder.Add("f", Facts("FUJIFILM", "X-T3", "1", "2021-03-14T00:00:00"), 107, true);
+    builder.Add("f", Facts("FUJIFILM", "X-T3", "2", "2021-03-04T00:00:00"), std::nullopt, false);
+    builder.Add("f", Facts("M", "X", "1", "2021-03-04T00:00:00"), 1000, false);
+    builder.Add("f", Facts("M", "X", "1", "2021-03-14T00:00:00"), 1100, false);
     const std::vector<BodySummary> bodies = builder.Bodies();
     ASSERT_EQ(bodies.size(), 3u);
     EXPECT_TRUE(bodies[0].countsReset);

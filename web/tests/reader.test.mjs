@@ -453,9 +453,9 @@ test('the summary leaves out files that did not open or were not read, and reads
   assert.deepEqual(lines, expectedSummary([...paths, join(scratch, 'summary', 'missing.pef')]));
   assert.deepEqual(lines.map((line) => JSON.parse(line)), [
     { make: 'Maker', model: 'M1', serial: null, files: 1, lowest_count: null, lowest_taken: null,
-      highest_count: null, highest_taken: null, count_resets: null, releases_per_day: null },
+      highest_count: null, highest_taken: null, count_resets: null, releases_per_day: null, flags: [] },
     { make: 'Maker', model: 'M1', serial: '7', files: 2, lowest_count: 100, lowest_taken: '2024-01-01T00:00:00',
-      highest_count: 300, highest_taken: '2024-01-03T00:00:00', count_resets: false, releases_per_day: 100 },
+      highest_count: 300, highest_taken: '2024-01-03T00:00:00', count_resets: false, releases_per_day: 100, flags: [] },
   ]);
   clearSummary(Module);
   assert.deepEqual(summarizeBodies(Module), []);
