@@ -170,7 +170,7 @@ std::vector<BodySummary> SummaryBuilder::Bodies() const {
                                       double(*seconds);
         }
         FindOrderFlags(entry.second.dated, &body);
-        if (!body.serial.empty())
+        if (!body.serial.empty() && !body.model.empty())
             for (const auto& model : namesBySerial[body.serial])
                 if (model.first != body.model) body.serialAlsoOn.push_back(model.second);
         bodies.push_back(body);
