@@ -59,7 +59,7 @@ void AddToSummary(SummaryBuilder* summary, const std::string& path, const Examin
 // "  ! "; in CSV, the same sentences in the "flags" column, one per line; in
 // JSON, "flags": an array of objects, each named by "flag":
 //   {"flag":"count_down","earlier":FILE,"later":FILE}
-//   {"flag":"too_fast","earlier":FILE,"later":FILE}
+//   {"flag":"too_fast","earlier":FILE,"later":FILE,"bound_per_second":120}
 //   {"flag":"serial_on_other_models","models":["MAKER D610",...]}
 // where FILE is {"path":...,"count":N,"taken":...} ("path_hex" as in the
 // JSON lines); an empty array when there is none.

@@ -52,12 +52,12 @@ void AppendJsonFile(std::string* out, const CountedFile& file) {
     out->push_back('}');
 }
 
+// {"flag":...,"earlier":FILE,"later":FILE, left open for more fields.
 void AppendJsonPair(std::string* out, const char* flag, const FilePair& pair) {
     out->append("{\"flag\":\"").append(flag).append("\",\"earlier\":");
     AppendJsonFile(out, pair.earlier);
     out->append(",\"later\":");
     AppendJsonFile(out, pair.later);
-    out->push_back('}');
 }
 
 // ,"flags":[...]: an object per flag, named by "flag".
@@ -70,10 +70,12 @@ void AppendJsonFlags(std::string* out, const BodySummary& body) {
     for (const FilePair& pair : body.countsDown) {
         next();
         AppendJsonPair(out, "count_down", pair);
+        out->push_back('}');
     }
     if (body.tooFast) {
         next();
         AppendJsonPair(out, "too_fast", *body.tooFast);
+        out->append(",\"bound_per_second\":").append(std::to_string(kMostReleasesPerSecond)).push_back('}');
     }
     if (!body.serialAlsoOn.empty()) {
         next();

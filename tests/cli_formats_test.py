@@ -349,7 +349,8 @@ class SummaryFlags(unittest.TestCase):
                   "later": {"path": "p/photo-045.jpg", "count": 5117, "taken": "2013-01-28T10:02:29"}}
     TOO_FAST = {"flag": "too_fast",
                 "earlier": {"path": "d/photo-061.exv", "count": 53139, "taken": "2018-02-10T14:25:17"},
-                "later": {"path": "d/photo-062.exv", "count": 56380, "taken": "2018-02-10T14:25:43"}}
+                "later": {"path": "d/photo-062.exv", "count": 56380, "taken": "2018-02-10T14:25:43"},
+                "bound_per_second": 120}
     EXPECTED = {
         "MAKER D600": [TOO_FAST, {"flag": "serial_on_other_models", "models": ["MAKER D610"]}],
         "MAKER D610": [{"flag": "serial_on_other_models", "models": ["MAKER D600"]}],

@@ -158,7 +158,8 @@ TEST(OutputForms, SummaryFlags) {
                   "{\"flag\":\"too_fast\","
                   "\"earlier\":{\"path\":\"a\xEF\xBF\xBD.exv\",\"path_hex\":\"61ff2e657876\",\"count\":53139,"
                   "\"taken\":\"2018-02-10T14:25:17\"},"
-                  "\"later\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\"}},"
+                  "\"later\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\"},"
+                  "\"bound_per_second\":120},"
                   "{\"flag\":\"serial_on_other_models\",\"models\":[\"MAKER D610\",\"Z\\u001b\"]}]}\n"),
               std::string::npos)
         << json;

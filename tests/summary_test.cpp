@@ -158,6 +158,13 @@ TEST(SummaryFlags, CountsGoingDown) {
          {{"a", 6, "2021-03-01T10:00:00+01:00"}, {"b", 5, "2021-03-01T09:30:00"}}, {}},
         {"image counts that can be set back take no part",
          {{"a", 100, "2021-03-01T00:00:00", true}, {"b", 5, "2021-03-02T00:00:00", true}}, {}},
+        // Copies of one photo: the one named does not depend on the order added.
+        {"copies, one order",
+         {{"a", 200, "2021-03-02T00:00:00"}, {"b", 200, "2021-03-02T00:00:00"}, {"c", 5, "2021-03-03T00:00:00"}},
+         {"b 200 2021-03-02T00:00:00 > c 5 2021-03-03T00:00:00"}},
+        {"copies, the other order",
+         {{"c", 5, "2021-03-03T00:00:00"}, {"b", 200, "2021-03-02T00:00:00"}, {"a", 200, "2021-03-02T00:00:00"}},
+         {"b 200 2021-03-02T00:00:00 > c 5 2021-03-03T00:00:00"}},
     };
     for (const auto& c : cases) {
         const BodySummary body = OneBody(c.files);

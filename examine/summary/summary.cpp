@@ -112,9 +112,12 @@ void FindOrderFlags(const std::vector<CountedFile>& files, BodySummary* summary)
         order.push_back({*TakenSeconds(realTime ? taken : taken.substr(0, 19)), &file});
     }
     // Files of the same second by count, so that only a later date can put a
-    // lower count after a higher one.
+    // lower count after a higher one; then by path, so that the files named
+    // do not depend on the order they were added in.
     std::sort(order.begin(), order.end(), [](const Timed& a, const Timed& b) {
-        return a.seconds != b.seconds ? a.seconds < b.seconds : a.file->count < b.file->count;
+        if (a.seconds != b.seconds) return a.seconds < b.seconds;
+        if (a.file->count != b.file->count) return a.file->count < b.file->count;
+        return a.file->path < b.file->path;
     });
     // A count below its neighbour before it; when counts never go down
     // between neighbours they never do between any two files.
