@@ -28,7 +28,7 @@ void Printer::Begin() {
 void Printer::Put(const std::string& path, const Examination& examination, const std::string& report, bool explain) {
     progress_.BeforeOutput();
     if (options_.summary) {
-        AddToSummary(&summary_, examination);
+        AddToSummary(&summary_, path, examination);
     } else {
         switch (options_.format) {
         case OutputFormat::kRaw: line_ = report; break;

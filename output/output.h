@@ -47,13 +47,22 @@ private:
     std::size_t pathWidth_ = 0;
 };
 
-// Adds one examined file to the summary per body: a file that opened, with
-// or without a count; one that did not open or was empty is left out.
-void AddToSummary(SummaryBuilder* summary, const Examination& examination);
+// Adds one examined file, named `path` as the other forms name it, to the
+// summary per body: a file that opened, with or without a count; one that
+// did not open or was empty is left out.
+void AddToSummary(SummaryBuilder* summary, const std::string& path, const Examination& examination);
 
 // --summary: a table for a person, JSON lines or CSV, one record per body;
 // each says whether the body's counts are image counts that can be set back
-// ("count_resets", the table's "counted" column).
+// ("count_resets", the table's "counted" column), and gives the body's flags
+// (BodySummary): for a person, a line each under the body's row, beginning
+// "  ! "; in CSV, the same sentences in the "flags" column, one per line; in
+// JSON, "flags": an array of objects, each named by "flag":
+//   {"flag":"count_down","earlier":FILE,"later":FILE}
+//   {"flag":"too_fast","earlier":FILE,"later":FILE,"bound_per_second":120}
+//   {"flag":"serial_on_other_models","models":["MAKER D610",...]}
+// where FILE is {"path":...,"count":N,"taken":...} ("path_hex" as in the
+// JSON lines); an empty array when there is none.
 void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies);
 void AppendSummaryJson(std::string* out, const std::vector<BodySummary>& bodies);
 void AppendSummaryCsv(std::string* out, const std::vector<BodySummary>& bodies);

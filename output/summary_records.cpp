@@ -21,13 +21,81 @@ std::optional<bool> CountsReset(const BodySummary& body) {
     return body.countsReset;
 }
 
+std::string Named(const CountedFile& file) {
+    return std::to_string(file.count) + " in " + EscapedForDisplay(file.path) + " (" +
+           EscapedForDisplay(file.taken) + ")";
+}
+
+// Each flag of the body as a sentence for a person (names escaped).
+std::vector<std::string> FlagTexts(const BodySummary& body) {
+    std::vector<std::string> texts;
+    for (const FilePair& pair : body.countsDown)
+        texts.push_back("count went down: " + Named(pair.earlier) + ", later " + Named(pair.later));
+    if (body.tooFast)
+        texts.push_back("count rose faster than any camera releases (" + std::to_string(kMostReleasesPerSecond) +
+                        " a second): " + Named(body.tooFast->earlier) + " to " + Named(body.tooFast->later));
+    if (!body.serialAlsoOn.empty()) {
+        std::string text = "the same serial number on";
+        for (std::size_t i = 0; i < body.serialAlsoOn.size(); ++i)
+            text.append(i == 0 ? " " : ", ").append(EscapedForDisplay(body.serialAlsoOn[i]));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// {"path":...,"count":...,"taken":...}
+void AppendJsonFile(std::string* out, const CountedFile& file) {
+    out->push_back('{');
+    AppendJsonPath(out, file.path);
+    AppendJsonNumber(out, "count", file.count);
+    AppendJsonText(out, "taken", file.taken);
+    out->push_back('}');
+}
+
+// {"flag":...,"earlier":FILE,"later":FILE, left open for more fields.
+void AppendJsonPair(std::string* out, const char* flag, const FilePair& pair) {
+    out->append("{\"flag\":\"").append(flag).append("\",\"earlier\":");
+    AppendJsonFile(out, pair.earlier);
+    out->append(",\"later\":");
+    AppendJsonFile(out, pair.later);
+}
+
+// ,"flags":[...]: an object per flag, named by "flag".
+void AppendJsonFlags(std::string* out, const BodySummary& body) {
+    out->append(",\"flags\":[");
+    const std::size_t start = out->size();
+    const auto next = [out, start]() {
+        if (out->size() != start) out->push_back(',');
+    };
+    for (const FilePair& pair : body.countsDown) {
+        next();
+        AppendJsonPair(out, "count_down", pair);
+        out->push_back('}');
+    }
+    if (body.tooFast) {
+        next();
+        AppendJsonPair(out, "too_fast", *body.tooFast);
+        out->append(",\"bound_per_second\":").append(std::to_string(kMostReleasesPerSecond)).push_back('}');
+    }
+    if (!body.serialAlsoOn.empty()) {
+        next();
+        out->append("{\"flag\":\"serial_on_other_models\",\"models\":[");
+        for (std::size_t i = 0; i < body.serialAlsoOn.size(); ++i) {
+            if (i != 0) out->push_back(',');
+            AppendJsonString(out, body.serialAlsoOn[i]);
+        }
+        out->append("]}");
+    }
+    out->push_back(']');
+}
+
 }  // namespace
 
-void AddToSummary(SummaryBuilder* summary, const Examination& examination) {
+void AddToSummary(SummaryBuilder* summary, const std::string& path, const Examination& examination) {
     if (examination.status == ExamineStatus::kCount)
-        summary->Add(examination.camera, examination.count, examination.countResets);
+        summary->Add(path, examination.camera, examination.count, examination.countResets);
     else if (examination.status == ExamineStatus::kNoCount)
-        summary->Add(examination.camera, std::nullopt, false);
+        summary->Add(path, examination.camera, std::nullopt, false);
 }
 
 void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies) {
@@ -56,7 +124,8 @@ void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies
     for (const Row& row : rows)
         for (std::size_t column = 0; column < kColumns; ++column)
             widths[column] = std::max(widths[column], DisplayWidth(row[column]));
-    for (const Row& row : rows) {
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const Row& row = rows[at];
         std::string line;
         for (std::size_t column = 0; column < kColumns; ++column) {
             const bool rightAligned = column == 2 || column == 5;
@@ -66,6 +135,8 @@ void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies
             if (!rightAligned && column + 1 < kColumns) Pad(&line, widths[column], DisplayWidth(row[column]));
         }
         out->append(line).push_back('\n');
+        if (at > 0)
+            for (const std::string& flag : FlagTexts(bodies[at - 1])) out->append("  ! ").append(flag).push_back('\n');
     }
 }
 
@@ -83,18 +154,21 @@ void AppendSummaryJson(std::string* out, const std::vector<BodySummary>& bodies)
         AppendJsonText(out, "highest_taken", body.highest ? body.highest->taken : "");
         AppendJsonBool(out, "count_resets", CountsReset(body));
         out->append(",\"releases_per_day\":").append(body.releasesPerDay ? PerDay(*body.releasesPerDay) : "null");
+        AppendJsonFlags(out, body);
         out->append("}\n");
     }
 }
 
 void AppendSummaryCsv(std::string* out, const std::vector<BodySummary>& bodies) {
     AppendCsvRecord(out, {"make", "model", "serial", "files", "lowest_count", "lowest_taken", "highest_count",
-                          "highest_taken", "count_resets", "releases_per_day"});
+                          "highest_taken", "count_resets", "releases_per_day", "flags"});
     for (const BodySummary& body : bodies) {
+        std::string flags;
+        for (const std::string& flag : FlagTexts(body)) flags.append(flags.empty() ? "" : "\n").append(flag);
         AppendCsvRecord(out, {body.make, body.model, body.serial, std::to_string(body.files),
                               body.lowest ? std::to_string(body.lowest->count) : "", body.lowest ? body.lowest->taken : "",
                               body.highest ? std::to_string(body.highest->count) : "",
                               body.highest ? body.highest->taken : "", BoolText(CountsReset(body)),
-                              body.releasesPerDay ? PerDay(*body.releasesPerDay) : ""});
+                              body.releasesPerDay ? PerDay(*body.releasesPerDay) : "", flags});
     }
 }

@@ -2,7 +2,8 @@
 """The command line's --csv, --json and --summary, read back by Python's own
 csv and json parsers: names with commas, quotes, line ends and bytes that are
 not UTF-8 come back exactly, and the per-body summary of copies of real
-samples gives the values worked out by hand.
+samples gives the values worked out by hand, and its flags on copies whose
+dates, counts and models were rewritten.
 
 Usage: cli_formats_test.py PELQUARO SAMPLES_DIR
 """
@@ -233,16 +234,19 @@ class Summary(unittest.TestCase):
         self.assertEqual(status, 1)
         rows = [json.loads(line) for line in out.decode().split("\n") if line]
         self.assertEqual([[row[key] for key in self.KEYS] for row in rows], self.EXPECTED)
+        self.assertEqual([row["flags"] for row in rows], [[]] * len(self.EXPECTED))  # one story per body
 
     def test_csv(self):
         status, out = run(["--summary", "--csv", "-r", "."], self.dir)
         self.assertEqual(status, 1)
         reader = csv.DictReader(io.StringIO(out.decode(), newline=""))
-        self.assertEqual(reader.fieldnames, self.KEYS)
+        self.assertEqual(reader.fieldnames, self.KEYS + ["flags"])
         as_text = [["" if value is None else str(value).lower() if isinstance(value, bool) else str(value)
                     for value in row] for row in self.EXPECTED]
         as_text[5][2] = "'-1000f46"  # a cell that begins with a minus is kept text (FormulaCells)
-        self.assertEqual([[row[key] for key in self.KEYS] for row in reader], as_text)
+        rows = list(reader)
+        self.assertEqual([[row[key] for key in self.KEYS] for row in rows], as_text)
+        self.assertEqual([row["flags"] for row in rows], [""] * len(self.EXPECTED))
 
     def test_human(self):
         status, out = run(["-r", "--summary", "."], self.dir)
@@ -259,6 +263,137 @@ class Summary(unittest.TestCase):
         end = lines[0].index("files") + len("files")
         for line in lines[1:-1]:
             self.assertTrue(line[end - 1].isdigit() and line[end] == " ", line)
+
+
+def exif_date_original(data):
+    """Where the Exif DateTimeOriginal (0x9003) text of a file's first Exif block is."""
+    tiff = data.index(b"Exif\x00\x00") + 6
+    order = {b"II": "<", b"MM": ">"}[bytes(data[tiff:tiff + 2])]
+
+    def entries(ifd):
+        count, = struct.unpack_from(order + "H", data, tiff + ifd)
+        for i in range(count):
+            yield struct.unpack_from(order + "HHII", data, tiff + ifd + 2 + 12 * i)
+
+    first, = struct.unpack_from(order + "I", data, tiff + 4)
+    exif = next(value for tag, _, _, value in entries(first) if tag == 0x8769)
+    return tiff + next(value for tag, _, _, value in entries(exif) if tag == 0x9003)
+
+
+class SummaryFlags(unittest.TestCase):
+    """Copies of samples, rewritten so that their files tell no single body's story:
+    photo-046 (PENTAX *ist DL, 5161) dated before photo-045 (5117); photo-062
+    (MAKER D600, 53141, 26 s after photo-061's 53139) given a count one above
+    120 x 27 more; a second copy of it named a MAKER D610, with the D600's
+    serial number."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        for folder in ("p", "d", "m"):
+            os.mkdir(os.path.join(self.dir, folder))
+        for name in ("photo-044.jpg", "photo-045.jpg"):
+            shutil.copyfile(os.path.join(SAMPLES, name), os.path.join(self.dir, "p", name))
+        self.write("p/photo-046.jpg", "photo-046.jpg", self.dated(b"2013:01:30 15:30:52", b"2013:01:27 15:30:52"))
+        shutil.copyfile(os.path.join(SAMPLES, "photo-061.exv"), os.path.join(self.dir, "d", "photo-061.exv"))
+        self.write("d/photo-062.exv", "photo-062.exv", self.counted(53139 + 120 * 27 + 1))
+        self.write("m/photo-062.exv", "photo-062.exv", self.named(b"MAKER D600", b"MAKER D610"))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def write(self, copy, sample, change):
+        with open(os.path.join(SAMPLES, sample), "rb") as original:
+            data = bytearray(original.read())
+        change(data)
+        with open(os.path.join(self.dir, copy), "wb") as out:
+            out.write(data)
+
+    @staticmethod
+    def dated(old, new):
+        def change(data):
+            at = exif_date_original(data)
+            assert data[at:at + 19] == old
+            data[at:at + 19] = new
+        return change
+
+    @staticmethod
+    def counted(count):
+        """The count: the LONG of tag 0x00A7 in the maker note's big-endian TIFF."""
+        def change(data):
+            entry = b"\x00\xa7\x00\x04\x00\x00\x00\x01"
+            assert data.count(entry) == 1
+            at = data.index(entry) + len(entry)
+            assert struct.unpack_from(">I", data, at) == (53141,)
+            struct.pack_into(">I", data, at, count)
+        return change
+
+    @staticmethod
+    def named(old, new):
+        def change(data):
+            assert data.count(old) == 1
+            at = data.index(old)
+            data[at:at + len(old)] = new
+        return change
+
+    def flagged(self, options):
+        status, out = run(["--summary", "-r", "d", "m", "p"] + options, self.dir)
+        self.assertEqual(status, 0)  # every file counted: the flags do not change the status
+        return out.decode()
+
+    # Worked out by hand. The Pentax files in date order: photo-044 5074
+    # (01-25), photo-046 5161 (01-27, rewritten), photo-045 5117 (01-28): one
+    # place where the count goes down. The D600's: 53139 at 14:25:17, 56380
+    # at 14:25:43: 3241 releases in 26 s, more than 120 x (26 + 1) = 3240.
+    COUNT_DOWN = {"flag": "count_down",
+                  "earlier": {"path": "p/photo-046.jpg", "count": 5161, "taken": "2013-01-27T15:30:52"},
+                  "later": {"path": "p/photo-045.jpg", "count": 5117, "taken": "2013-01-28T10:02:29"}}
+    TOO_FAST = {"flag": "too_fast",
+                "earlier": {"path": "d/photo-061.exv", "count": 53139, "taken": "2018-02-10T14:25:17"},
+                "later": {"path": "d/photo-062.exv", "count": 56380, "taken": "2018-02-10T14:25:43"},
+                "bound_per_second": 120}
+    EXPECTED = {
+        "MAKER D600": [TOO_FAST, {"flag": "serial_on_other_models", "models": ["MAKER D610"]}],
+        "MAKER D610": [{"flag": "serial_on_other_models", "models": ["MAKER D600"]}],
+        "PENTAX *ist DL": [COUNT_DOWN],
+    }
+    SENTENCES = {
+        "MAKER D600": ["count rose faster than any camera releases (120 a second): 53139 in d/photo-061.exv "
+                       "(2018-02-10T14:25:17) to 56380 in d/photo-062.exv (2018-02-10T14:25:43)",
+                       "the same serial number on MAKER D610"],
+        "MAKER D610": ["the same serial number on MAKER D600"],
+        "PENTAX *ist DL": ["count went down: 5161 in p/photo-046.jpg (2013-01-27T15:30:52), later 5117 in "
+                           "p/photo-045.jpg (2013-01-28T10:02:29)"],
+    }
+
+    def test_json(self):
+        rows = [json.loads(line) for line in self.flagged(["--json"]).split("\n") if line]
+        self.assertEqual({row["model"]: row["flags"] for row in rows}, self.EXPECTED)
+        self.assertEqual([row["serial"] for row in rows], ["6043213", "6043213", None])
+
+    def test_csv(self):
+        rows = list(csv.DictReader(io.StringIO(self.flagged(["--csv"]), newline="")))
+        self.assertEqual({row["model"]: row["flags"] for row in rows},
+                         {model: "\n".join(sentences) for model, sentences in self.SENTENCES.items()})
+
+    def test_human(self):
+        lines = self.flagged([]).split("\n")
+        # Each body's row, then its flags, each on its own line.
+        got, body = {}, None
+        for line in lines[1:-1]:
+            if line.startswith("  ! "):
+                got[body].append(line[4:])
+            else:
+                body = line.split("  ")[0]
+                got[body] = []
+        self.assertEqual(got, {"MAKER D600": self.SENTENCES["MAKER D600"], "MAKER D610": self.SENTENCES["MAKER D610"],
+                               "PENTAX *ist DL": self.SENTENCES["PENTAX *ist DL"]})
+
+    def test_at_the_bound(self):
+        """3240 releases in 26 s can be one body's: no flag of rate."""
+        self.write("d/photo-062.exv", "photo-062.exv", self.counted(53139 + 120 * 27))
+        rows = [json.loads(line) for line in self.flagged(["--json"]).split("\n") if line]
+        self.assertEqual([row["flags"] for row in rows if row["model"] == "MAKER D600"],
+                         [[{"flag": "serial_on_other_models", "models": ["MAKER D610"]}]])
 
 
 if __name__ == "__main__":

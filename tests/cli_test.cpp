@@ -320,7 +320,7 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
             {{"--summary", "--json"},
              "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"files\":1,"
              "\"lowest_count\":2,\"lowest_taken\":\"2005-03-18T02:55:18\",\"highest_count\":2,"
-             "\"highest_taken\":\"2005-03-18T02:55:18\",\"count_resets\":false,\"releases_per_day\":null}\n",
+             "\"highest_taken\":\"2005-03-18T02:55:18\",\"count_resets\":false,\"releases_per_day\":null,\"flags\":[]}\n",
              0},
             // The dialog could not open it: its answer.
             {{"--raw"}, kCannotOpenLine, 2},

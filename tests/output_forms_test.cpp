@@ -1,7 +1,7 @@
 // What a count counts, in every output form: an image count that can be set
 // back says so (JSON "count_resets", a CSV column, a remark on the line for
-// a person, the summary's "counted"), and a count not read for doubtful
-// cipher keys says why on the line for a person.
+// a person, the summary's "counted"), a count not read for doubtful cipher
+// keys says why on the line for a person, and the summary's flags.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -106,10 +106,73 @@ TEST(OutputForms, SummarySaysWhatTheCountsCount) {
     EXPECT_NE(json.find("\"highest_count\":7,\"highest_taken\":null,\"count_resets\":true,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"highest_count\":null,\"highest_taken\":null,\"count_resets\":null,"), std::string::npos) << json;
     EXPECT_EQ(csv,
-              "make,model,serial,files,lowest_count,lowest_taken,highest_count,highest_taken,count_resets,releases_per_day\r\n"
-              "Canon,Canon EOS R5,,1,12260,,12260,,false,\r\n"
-              "FUJIFILM,X-T3,,2,5,,7,,true,\r\n"
-              "SONY,DSC-W7,,1,,,,,,\r\n");
+              "make,model,serial,files,lowest_count,lowest_taken,highest_count,highest_taken,count_resets,releases_per_day,"
+              "flags\r\n"
+              "Canon,Canon EOS R5,,1,12260,,12260,,false,,\r\n"
+              "FUJIFILM,X-T3,,2,5,,7,,true,,\r\n"
+              "SONY,DSC-W7,,1,,,,,,,\r\n");
+}
+
+CountedFile File(const std::string& path, std::uint32_t count, const char* taken) {
+    CountedFile file;
+    file.path = path;
+    file.count = count;
+    std::strcpy(file.taken, taken);
+    return file;
+}
+
+// Each flag: a line under its body's row for a person, a sentence per line in
+// the CSV's "flags" cell, an object in JSON's "flags"; names escaped for a
+// person and in CSV, given exactly in JSON (a name that is not UTF-8 in hex).
+TEST(OutputForms, SummaryFlags) {
+    BodySummary flagged, plain;
+    flagged.make = "MAKER CORPORATION";
+    flagged.model = "MAKER D600";
+    flagged.serial = "6043213";
+    flagged.files = 3;
+    flagged.lowest = DatedCount{5, "2018-02-11T00:00:00"};
+    flagged.highest = DatedCount{56380, "2018-02-10T14:25:43"};
+    flagged.countsDown.push_back({File("b\n.exv", 56380, "2018-02-10T14:25:43"), File("c.exv", 5, "2018-02-11T00:00:00")});
+    flagged.tooFast = FilePair{File("a\xff.exv", 53139, "2018-02-10T14:25:17"), File("b\n.exv", 56380, "2018-02-10T14:25:43")};
+    flagged.serialAlsoOn = {"MAKER D610", "Z\x1b"};
+    plain.make = "SONY";
+    plain.model = "DSC-W7";
+    plain.files = 1;
+    std::string table, json, csv;
+    AppendSummaryHuman(&table, {flagged, plain});
+    AppendSummaryJson(&json, {flagged, plain});
+    AppendSummaryCsv(&csv, {flagged, plain});
+    EXPECT_EQ(table,
+              "camera       serial   files  lowest (taken)           highest (taken)              per day  counted\n"
+              "MAKER D600   6043213      3  5 (2018-02-11T00:00:00)  56380 (2018-02-10T14:25:43)        -  releases\n"
+              "  ! count went down: 56380 in b\\n.exv (2018-02-10T14:25:43), later 5 in c.exv (2018-02-11T00:00:00)\n"
+              "  ! count rose faster than any camera releases (120 a second): 53139 in a\\xff.exv "
+              "(2018-02-10T14:25:17) to 56380 in b\\n.exv (2018-02-10T14:25:43)\n"
+              "  ! the same serial number on MAKER D610, Z\\x1b\n"
+              "SONY DSC-W7  unknown      1  -                        -                                  -  -\n");
+    EXPECT_NE(json.find(
+                  ",\"releases_per_day\":null,\"flags\":["
+                  "{\"flag\":\"count_down\","
+                  "\"earlier\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\"},"
+                  "\"later\":{\"path\":\"c.exv\",\"count\":5,\"taken\":\"2018-02-11T00:00:00\"}},"
+                  "{\"flag\":\"too_fast\","
+                  "\"earlier\":{\"path\":\"a\xEF\xBF\xBD.exv\",\"path_hex\":\"61ff2e657876\",\"count\":53139,"
+                  "\"taken\":\"2018-02-10T14:25:17\"},"
+                  "\"later\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\"},"
+                  "\"bound_per_second\":120},"
+                  "{\"flag\":\"serial_on_other_models\",\"models\":[\"MAKER D610\",\"Z\\u001b\"]}]}\n"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(",\"releases_per_day\":null,\"flags\":[]}\n"), std::string::npos) << json;
+    EXPECT_EQ(csv,
+              "make,model,serial,files,lowest_count,lowest_taken,highest_count,highest_taken,count_resets,releases_per_day,"
+              "flags\r\n"
+              "MAKER CORPORATION,MAKER D600,6043213,3,5,2018-02-11T00:00:00,56380,2018-02-10T14:25:43,false,,"
+              "\"count went down: 56380 in b\\n.exv (2018-02-10T14:25:43), later 5 in c.exv (2018-02-11T00:00:00)\n"
+              "count rose faster than any camera releases (120 a second): 53139 in a\\xff.exv (2018-02-10T14:25:17) "
+              "to 56380 in b\\n.exv (2018-02-10T14:25:43)\n"
+              "the same serial number on MAKER D610, Z\\x1b\"\r\n"
+              "SONY,DSC-W7,,1,,,,,,,\r\n");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The per-body summary: grouping, the lowest and highest counts with their
-// dates, the releases per day between them, counts that can be set back.
+// dates, the releases per day between them, counts that can be set back, and
+// the flags of files that one body's use cannot explain.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "examine/summary/summary.h"
 
@@ -21,13 +23,13 @@ CameraFacts Facts(const char* make, const char* model, const char* serial, const
 
 TEST(Summary, GroupsByBodyAndSorts) {
     SummaryBuilder builder;
-    builder.Add(Facts("SONY", "ILCE-1", "", "2021-02-18T19:55:41+00:00"), 361, false);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-19T16:47:42"), 949, false);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-29T16:47:42"), 1949, false);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "5266", "2002-01-20T16:47:42"), std::nullopt, false);
-    builder.Add(Facts("Canon", "Canon EOS-1D", "77", "2002-01-19T16:47:42"), 5, false);
-    builder.Add(Facts("SONY", "ILCE-1", "", ""), 400, false);
-    builder.Add(Facts("", "", "", ""), std::nullopt, false);
+    builder.Add("f", Facts("SONY", "ILCE-1", "", "2021-02-18T19:55:41+00:00"), 361, false);
+    builder.Add("f", Facts("Canon", "Canon EOS-1D", "5266", "2002-01-19T16:47:42"), 949, false);
+    builder.Add("f", Facts("Canon", "Canon EOS-1D", "5266", "2002-01-29T16:47:42"), 1949, false);
+    builder.Add("f", Facts("Canon", "Canon EOS-1D", "5266", "2002-01-20T16:47:42"), std::nullopt, false);
+    builder.Add("f", Facts("Canon", "Canon EOS-1D", "77", "2002-01-19T16:47:42"), 5, false);
+    builder.Add("f", Facts("SONY", "ILCE-1", "", ""), 400, false);
+    builder.Add("f", Facts("", "", "", ""), std::nullopt, false);
     const std::vector<BodySummary> bodies = builder.Bodies();
     ASSERT_EQ(bodies.size(), 4u);
     EXPECT_EQ(bodies[0].model, "");
@@ -69,8 +71,8 @@ TEST(Summary, ReleasesPerDay) {
     };
     for (const auto& c : cases) {
         SummaryBuilder builder;
-        builder.Add(Facts("M", "X", "1", c.lowTaken), 1000, false);
-        builder.Add(Facts("M", "X", "1", c.highTaken), 1100, false);
+        builder.Add("f", Facts("M", "X", "1", c.lowTaken), 1000, false);
+        builder.Add("f", Facts("M", "X", "1", c.highTaken), 1100, false);
         const BodySummary body = builder.Bodies().at(0);
         if (c.perDay) {
             ASSERT_TRUE(body.releasesPerDay) << c.name;
@@ -85,11 +87,11 @@ TEST(Summary, ReleasesPerDay) {
 // day: a count set back between two photos would make the rate wrong.
 TEST(Summary, CountsThatCanReset) {
     SummaryBuilder builder;
-    builder.Add(Facts("FUJIFILM", "X-T3", "1", "2021-03-04T00:00:00"), 7, true);
-    builder.Add(Facts("FUJIFILM", "X-T3", "1", "2021-03-14T00:00:00"), 107, true);
-    builder.Add(Facts("FUJIFILM", "X-T3", "2", "2021-03-04T00:00:00"), std::nullopt, false);
-    builder.Add(Facts("M", "X", "1", "2021-03-04T00:00:00"), 1000, false);
-    builder.Add(Facts("M", "X", "1", "2021-03-14T00:00:00"), 1100, false);
+    builder.Add("f", Facts("FUJIFILM", "X-T3", "1", "2021-03-04T00:00:00"), 7, true);
+    builder.Add("f", Facts("FUJIFILM", "X-T3", "1", "2021-03-14T00:00:00"), 107, true);
+    builder.Add("f", Facts("FUJIFILM", "X-T3", "2", "2021-03-04T00:00:00"), std::nullopt, false);
+    builder.Add("f", Facts("M", "X", "1", "2021-03-04T00:00:00"), 1000, false);
+    builder.Add("f", Facts("M", "X", "1", "2021-03-14T00:00:00"), 1100, false);
     const std::vector<BodySummary> bodies = builder.Bodies();
     ASSERT_EQ(bodies.size(), 3u);
     EXPECT_TRUE(bodies[0].countsReset);
@@ -99,6 +101,165 @@ TEST(Summary, CountsThatCanReset) {
     EXPECT_FALSE(bodies[2].countsReset);
     ASSERT_TRUE(bodies[2].releasesPerDay);
     EXPECT_DOUBLE_EQ(*bodies[2].releasesPerDay, 10.0);
+}
+
+// A file of body "M X 1" as the flags name it: "path count taken".
+struct Dated {
+    const char* path;
+    std::uint32_t count;
+    const char* taken;
+    bool countResets = false;
+};
+
+std::string Named(const CountedFile& file) {
+    return file.path + " " + std::to_string(file.count) + " " + file.taken;
+}
+
+BodySummary OneBody(const std::vector<Dated>& files) {
+    SummaryBuilder builder;
+    for (const Dated& file : files) builder.Add(file.path, Facts("M", "X", "1", file.taken), file.count, file.countResets);
+    const std::vector<BodySummary> bodies = builder.Bodies();
+    EXPECT_EQ(bodies.size(), 1u);
+    return bodies.at(0);
+}
+
+// Each place where, in date order, a count is below the one before it: the
+// two files, whatever order they were added in.
+TEST(SummaryFlags, CountsGoingDown) {
+    const struct {
+        const char* name;
+        std::vector<Dated> files;
+        std::vector<std::string> pairs;  // "earlier > later"
+    } cases[] = {
+        {"rising", {{"a", 100, "2021-03-01T00:00:00"}, {"b", 200, "2021-03-02T00:00:00"}}, {}},
+        {"set back once, then rising again: one pair",
+         {{"c", 5, "2021-03-03T00:00:00"}, {"a", 100, "2021-03-01T00:00:00"}, {"d", 10, "2021-03-04T00:00:00"},
+          {"b", 200, "2021-03-02T00:00:00"}},
+         {"b 200 2021-03-02T00:00:00 > c 5 2021-03-03T00:00:00"}},
+        {"one file too high",
+         {{"a", 100, "2021-03-01T00:00:00"}, {"b", 9999, "2021-03-02T00:00:00"}, {"c", 300, "2021-03-03T00:00:00"}},
+         {"b 9999 2021-03-02T00:00:00 > c 300 2021-03-03T00:00:00"}},
+        {"two bodies' files taking turns",
+         {{"a", 100, "2021-03-01T00:00:00"}, {"b", 7000, "2021-03-02T00:00:00"}, {"c", 101, "2021-03-03T00:00:00"},
+          {"d", 7001, "2021-03-04T00:00:00"}},
+         {"b 7000 2021-03-02T00:00:00 > c 101 2021-03-03T00:00:00"}},
+        {"a second apart",
+         {{"a", 101, "2021-03-01T00:00:00"}, {"b", 100, "2021-03-01T00:00:01"}},
+         {"a 101 2021-03-01T00:00:00 > b 100 2021-03-01T00:00:01"}},
+        {"the same second: which came first is not known",
+         {{"a", 101, "2021-03-01T00:00:00"}, {"b", 100, "2021-03-01T00:00:00"}}, {}},
+        // 10:00+01:00 is 09:00 in real time, before 09:30+00:00.
+        {"real time with both offsets, not the clock",
+         {{"a", 5, "2021-03-01T10:00:00+01:00"}, {"b", 6, "2021-03-01T09:30:00+00:00"}}, {}},
+        {"real time, going down",
+         {{"a", 6, "2021-03-01T10:00:00+01:00"}, {"b", 5, "2021-03-01T09:30:00+00:00"}},
+         {"a 6 2021-03-01T10:00:00+01:00 > b 5 2021-03-01T09:30:00+00:00"}},
+        {"one offset missing: the camera's clock",
+         {{"a", 6, "2021-03-01T10:00:00+01:00"}, {"b", 5, "2021-03-01T09:30:00"}}, {}},
+        {"image counts that can be set back take no part",
+         {{"a", 100, "2021-03-01T00:00:00", true}, {"b", 5, "2021-03-02T00:00:00", true}}, {}},
+        // Copies of one photo: the one named does not depend on the order added.
+        {"copies, one order",
+         {{"a", 200, "2021-03-02T00:00:00"}, {"b", 200, "2021-03-02T00:00:00"}, {"c", 5, "2021-03-03T00:00:00"}},
+         {"b 200 2021-03-02T00:00:00 > c 5 2021-03-03T00:00:00"}},
+        {"copies, the other order",
+         {{"c", 5, "2021-03-03T00:00:00"}, {"b", 200, "2021-03-02T00:00:00"}, {"a", 200, "2021-03-02T00:00:00"}},
+         {"b 200 2021-03-02T00:00:00 > c 5 2021-03-03T00:00:00"}},
+    };
+    for (const auto& c : cases) {
+        const BodySummary body = OneBody(c.files);
+        std::vector<std::string> pairs;
+        for (const FilePair& pair : body.countsDown) pairs.push_back(Named(pair.earlier) + " > " + Named(pair.later));
+        EXPECT_EQ(pairs, c.pairs) << c.name;
+        EXPECT_FALSE(body.tooFast) << c.name;
+    }
+    // A file without a date takes no part either.
+    SummaryBuilder builder;
+    builder.Add("a", Facts("M", "X", "1", "2021-03-01T00:00:00"), 100, false);
+    builder.Add("b", Facts("M", "X", "1", ""), 5, false);
+    EXPECT_TRUE(builder.Bodies().at(0).countsDown.empty());
+}
+
+// Above 120 releases a second, with dates that have whole seconds: N seconds
+// between two dates may be N + 1 seconds, so up to 120 x (N + 1) releases.
+TEST(SummaryFlags, CountRisingFasterThanAnyBody) {
+    const struct {
+        const char* name;
+        std::vector<Dated> files;
+        const char* pair;  // "earlier > later", or none
+    } cases[] = {
+        {"26 s: 120 x 27 is possible", {{"a", 53139, "2018-02-10T14:25:17"}, {"b", 56379, "2018-02-10T14:25:43"}},
+         nullptr},
+        {"26 s: one more is not", {{"a", 53139, "2018-02-10T14:25:17"}, {"b", 56380, "2018-02-10T14:25:43"}},
+         "a 53139 2018-02-10T14:25:17 > b 56380 2018-02-10T14:25:43"},
+        {"the same second: 120", {{"a", 1000, "2018-02-10T14:25:17"}, {"b", 1120, "2018-02-10T14:25:17"}}, nullptr},
+        {"the same second: 121", {{"b", 1121, "2018-02-10T14:25:17"}, {"a", 1000, "2018-02-10T14:25:17"}},
+         "a 1000 2018-02-10T14:25:17 > b 1121 2018-02-10T14:25:17"},
+        // 200 in up to 2 s is possible, 400 in up to 3 s is not.
+        {"no two neighbours too fast, the ends are",
+         {{"a", 0, "2018-02-10T14:25:00"}, {"b", 200, "2018-02-10T14:25:01"}, {"c", 400, "2018-02-10T14:25:02"}},
+         "a 0 2018-02-10T14:25:00 > c 400 2018-02-10T14:25:02"},
+        {"the pair furthest beyond the bound",
+         {{"a", 0, "2018-02-10T14:25:00"}, {"b", 1000, "2018-02-10T14:25:01"}, {"c", 900, "2018-02-10T14:25:02"},
+          {"d", 5000, "2018-02-10T14:25:03"}},
+         "a 0 2018-02-10T14:25:00 > d 5000 2018-02-10T14:25:03"},
+        {"a day: 10368000 + 120", {{"a", 0, "2018-02-10T00:00:00"}, {"b", 10368120, "2018-02-11T00:00:00"}}, nullptr},
+        {"a day: one more", {{"a", 0, "2018-02-10T00:00:00"}, {"b", 10368121, "2018-02-11T00:00:00"}},
+         "a 0 2018-02-10T00:00:00 > b 10368121 2018-02-11T00:00:00"},
+        // Ten seconds apart in real time, an hour less ten seconds on the clock.
+        {"real time with both offsets",
+         {{"a", 0, "2018-02-10T10:00:00+01:00"}, {"b", 2000, "2018-02-10T09:00:10+00:00"}},
+         "a 0 2018-02-10T10:00:00+01:00 > b 2000 2018-02-10T09:00:10+00:00"},
+        {"image counts that can be set back take no part",
+         {{"a", 0, "2018-02-10T14:25:00", true}, {"b", 5000, "2018-02-10T14:25:01", true}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const BodySummary body = OneBody(c.files);
+        if (c.pair) {
+            ASSERT_TRUE(body.tooFast) << c.name;
+            EXPECT_EQ(Named(body.tooFast->earlier) + " > " + Named(body.tooFast->later), c.pair) << c.name;
+        } else {
+            EXPECT_FALSE(body.tooFast) << c.name;
+        }
+    }
+}
+
+// The same serial number on two models: each body names the other models;
+// a body without a model, or another make's name for the same model, is
+// not another model.
+TEST(SummaryFlags, SerialOnMoreThanOneModel) {
+    SummaryBuilder builder;
+    builder.Add("a", Facts("MAKER CORPORATION", "MAKER D600", "6043213", ""), 53139, false);
+    builder.Add("b", Facts("MAKER CORPORATION", "MAKER D610", "6043213", ""), std::nullopt, false);
+    builder.Add("c", Facts("MAKER", "MAKER D600", "6043213", ""), 53140, false);
+    builder.Add("d", Facts("Other", "Z 9", "6043213", ""), 1, false);
+    builder.Add("e", Facts("MAKER CORPORATION", "", "6043213", ""), 1, false);
+    builder.Add("f", Facts("MAKER CORPORATION", "MAKER D600", "1", ""), 1, false);
+    builder.Add("g", Facts("MAKER CORPORATION", "MAKER D610", "", ""), 1, false);
+    builder.Add("h", Facts("MAKER CORPORATION", "MAKER D600", "", ""), 1, false);
+    const struct {
+        const char* make;
+        const char* model;
+        const char* serial;
+        std::vector<std::string> alsoOn;
+    } expected[] = {
+        {"MAKER", "MAKER D600", "6043213", {"MAKER D610", "Other Z 9"}},
+        {"MAKER CORPORATION", "", "6043213", {}},
+        {"MAKER CORPORATION", "MAKER D600", "", {}},
+        {"MAKER CORPORATION", "MAKER D600", "1", {}},
+        {"MAKER CORPORATION", "MAKER D600", "6043213", {"MAKER D610", "Other Z 9"}},
+        {"MAKER CORPORATION", "MAKER D610", "", {}},
+        {"MAKER CORPORATION", "MAKER D610", "6043213", {"MAKER D600", "Other Z 9"}},
+        {"Other", "Z 9", "6043213", {"MAKER D600", "MAKER D610"}},
+    };
+    const std::vector<BodySummary> bodies = builder.Bodies();
+    ASSERT_EQ(bodies.size(), std::size(expected));
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_EQ(bodies[i].make + "/" + bodies[i].model + "/" + bodies[i].serial,
+                  std::string(expected[i].make) + "/" + expected[i].model + "/" + expected[i].serial);
+        EXPECT_EQ(bodies[i].serialAlsoOn, expected[i].alsoOn) << i;
+        EXPECT_TRUE(bodies[i].countsDown.empty());
+    }
 }
 
 TEST(Summary, CameraName) {

@@ -100,14 +100,22 @@ function setHead(table, names) {
   }));
 }
 
+// A flag of --summary --json as a sentence in the page's language.
+function flagText(flag, texts) {
+  const { file, serial_on_other_models: serial, ...pairs } = texts.flags;
+  if (flag.flag === 'serial_on_other_models') return serial(flag.models);
+  return pairs[flag.flag](file(flag.earlier), file(flag.later), flag.bound_per_second);
+}
+
 // One row per camera body of the files read so far, as the command line's
-// --summary gives them; each row keeps its --summary --json line in data-json.
+// --summary gives them; each keeps its --summary --json line in data-json.
+// A body's flags follow in a row of their own, one line each.
 function renderSummary() {
   const lines = core ? summarizeBodies(core) : [];
   const texts = t();
   const dated = (count, taken) => (count === null ? '' : `${count} (${taken ?? texts.dateUnknown})`);
   $('bodies').hidden = lines.length === 0;
-  summary.tBodies[0].replaceChildren(...lines.map((line) => {
+  summary.tBodies[0].replaceChildren(...lines.flatMap((line) => {
     const body = JSON.parse(line);
     const tr = document.createElement('tr');
     tr.dataset.json = line;
@@ -119,7 +127,13 @@ function renderSummary() {
     cell(tr, dated(body.highest_count, body.highest_taken), 'number');
     cell(tr, body.releases_per_day?.toFixed(1), 'number');
     cell(tr, body.count_resets === null ? '' : texts.counted[body.count_resets ? 'images' : 'releases']);
-    return tr;
+    if (body.flags.length === 0) return [tr];
+    const flags = document.createElement('tr');
+    flags.className = 'flags';
+    const td = flags.insertCell();
+    td.colSpan = texts.summaryColumns.length;
+    td.append(...body.flags.map((flag) => Object.assign(document.createElement('div'), { textContent: flagText(flag, texts) })));
+    return [tr, flags];
   }));
 }
 

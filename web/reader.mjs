@@ -94,7 +94,7 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
       return withText(Module, path, (pathText) => {
         const row = JSON.parse(Module.UTF8ToString(Module._pq_json(file, pathText)));
         row.csv = Module.UTF8ToString(Module._pq_csv(file, pathText));
-        Module._pq_summary_add(file);
+        Module._pq_summary_add(file, pathText);
         return row;
       });
     } finally {

@@ -30,6 +30,13 @@ export const TEXTS = {
     // What a count counts: every release, or an image count the body can set back (after new firmware).
     counted: { releases: 'releases', images: 'images, can reset' },
     imageCount: 'Image count: can reset',
+    // What the files say that one body's use cannot explain (--summary --json's "flags").
+    flags: {
+      file: ({ path, count, taken }) => `${count} in ${path} (${taken})`,
+      count_down: (earlier, later) => `Count went down: ${earlier}, later ${later}`,
+      too_fast: (earlier, later, bound) => `Count rose faster than any camera releases (${bound} a second): ${earlier} to ${later}`,
+      serial_on_other_models: (models) => `The same serial number on ${models.join(', ')}`,
+    },
     loading: 'Loading\u2026',
     ready: 'Ready.',
     running: (done, total, rate, left) => (rate === null ? `${done} of ${total} files read\u2026`
@@ -58,6 +65,12 @@ export const TEXTS = {
     reasons: { 'no-count': '文件中没有快门使用次数', empty: '空文件', 'cannot-open': '无法打开文件', error: '无法读取' },
     counted: { releases: '快门释放', images: '图像数，可能归零' },
     imageCount: '图像计数：可能归零',
+    flags: {
+      file: ({ path, count, taken }) => `${path} 中的 ${count}（${taken}）`,
+      count_down: (earlier, later) => `次数不升反降：${earlier}，较晚的 ${later}`,
+      too_fast: (earlier, later, bound) => `次数增长快于任何相机的连拍（每秒 ${bound} 张）：${earlier} 到 ${later}`,
+      serial_on_other_models: (models) => `同一序列号也出现在：${models.join('、')}`,
+    },
     loading: '正在加载\u2026',
     ready: '就绪。',
     running: (done, total, rate, left) => (rate === null ? `已读取 ${done} 个文件，共 ${total} 个\u2026`

@@ -8,7 +8,7 @@
 //     file = pq_open(size, sliceBytes)
 //     while (pq_next(file))   read the file's bytes [pq_offset, + pq_length)
 //                             into pq_space, then pq_gave(all of them?)
-//     pq_json(file, path), pq_csv(file, path), pq_summary_add(file)
+//     pq_json(file, path), pq_csv(file, path), pq_summary_add(file, path)
 //     pq_close(file)
 //
 // Sizes and offsets cross as double, exact up to 2^53, so files above 4 GiB
@@ -214,11 +214,11 @@ EMSCRIPTEN_KEEPALIVE const char* pq_csv_header() {
 EMSCRIPTEN_KEEPALIVE void pq_summary_clear() { summary = SummaryBuilder(); }
 
 // Adds a file that was opened and read, with or without a count, as the
-// command line sums them; other files are left out.
-EMSCRIPTEN_KEEPALIVE void pq_summary_add(const FileReading* file) {
-    if (file == nullptr || !file->done || file->notRead) return;
-    const Examination& examination = file->examination;
-    AddToSummary(&summary, examination);
+// command line sums them, named `path` (UTF-8) in the summary's flags; other
+// files are left out.
+EMSCRIPTEN_KEEPALIVE void pq_summary_add(const FileReading* file, const char* path) {
+    if (file == nullptr || path == nullptr || !file->done || file->notRead) return;
+    AddToSummary(&summary, path, file->examination);
 }
 
 // One JSON line per body, as the command line's --summary --json writes them.

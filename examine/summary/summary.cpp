@@ -1,6 +1,9 @@
 #include "examine/summary/summary.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -43,6 +46,18 @@ std::optional<std::int64_t> TakenSeconds(std::string_view taken) {
     return seconds;
 }
 
+std::optional<std::int64_t> SecondsBetween(std::string_view from, std::string_view to) {
+    // With one offset missing, both are read as the camera's clock.
+    if (HasOffset(from) != HasOffset(to)) {
+        from = from.substr(0, 19);
+        to = to.substr(0, 19);
+    }
+    const std::optional<std::int64_t> start = TakenSeconds(from);
+    const std::optional<std::int64_t> end = TakenSeconds(to);
+    if (!start || !end) return std::nullopt;
+    return *end - *start;
+}
+
 std::string CameraName(std::string_view make, std::string_view model) {
     const std::string_view firstWord = make.substr(0, make.find(' '));
     bool modelNamesMake = !firstWord.empty() && model.size() >= firstWord.size();
@@ -54,36 +69,113 @@ std::string CameraName(std::string_view make, std::string_view model) {
     return std::string(make) + " " + std::string(model);
 }
 
-void SummaryBuilder::Add(const CameraFacts& camera, std::optional<std::uint32_t> count, bool countResets) {
-    BodySummary& body = bodies_[{camera.make, camera.model, camera.serial}];
-    if (body.files++ == 0) {
-        body.make = camera.make;
-        body.model = camera.model;
-        body.serial = camera.serial;
+void SummaryBuilder::Add(const std::string& path, const CameraFacts& camera, std::optional<std::uint32_t> count,
+                         bool countResets) {
+    Body& body = bodies_[{camera.make, camera.model, camera.serial}];
+    BodySummary& summary = body.summary;
+    if (summary.files++ == 0) {
+        summary.make = camera.make;
+        summary.model = camera.model;
+        summary.serial = camera.serial;
     }
     if (!count) return;
-    body.countsReset = body.countsReset || countResets;
+    summary.countsReset = summary.countsReset || countResets;
     const DatedCount dated{*count, camera.taken};
-    Consider(dated, true, &body.lowest);
-    Consider(dated, false, &body.highest);
+    Consider(dated, true, &summary.lowest);
+    Consider(dated, false, &summary.highest);
+    if (countResets || !TakenSeconds(camera.taken)) return;
+    CountedFile file;
+    file.path = path;
+    file.count = *count;
+    std::memcpy(file.taken, camera.taken, sizeof file.taken);
+    body.dated.push_back(std::move(file));
 }
 
+namespace {
+
+// Puts the flags of counts going down and of counts rising too fast on
+// `summary`, from its dated files.
+void FindOrderFlags(const std::vector<CountedFile>& files, BodySummary* summary) {
+    // One order for all: real time when every file records an offset, else
+    // the camera's clock. Each pair found is then checked by SecondsBetween,
+    // which compares two files as the rest of the summary does.
+    const bool realTime = std::all_of(files.begin(), files.end(),
+                                      [](const CountedFile& file) { return HasOffset(file.taken); });
+    struct Timed {
+        std::int64_t seconds;
+        const CountedFile* file;
+    };
+    std::vector<Timed> order;
+    order.reserve(files.size());
+    for (const CountedFile& file : files) {
+        const std::string_view taken(file.taken);
+        order.push_back({*TakenSeconds(realTime ? taken : taken.substr(0, 19)), &file});
+    }
+    // Files of the same second by count, so that only a later date can put a
+    // lower count after a higher one; then by path, so that the files named
+    // do not depend on the order they were added in.
+    std::sort(order.begin(), order.end(), [](const Timed& a, const Timed& b) {
+        if (a.seconds != b.seconds) return a.seconds < b.seconds;
+        if (a.file->count != b.file->count) return a.file->count < b.file->count;
+        return a.file->path < b.file->path;
+    });
+    // A count below its neighbour before it; when counts never go down
+    // between neighbours they never do between any two files.
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const CountedFile& before = *order[i - 1].file;
+        const CountedFile& after = *order[i].file;
+        const std::optional<std::int64_t> seconds = SecondsBetween(before.taken, after.taken);
+        if (after.count < before.count && seconds && *seconds > 0) summary->countsDown.push_back({before, after});
+    }
+    // The pair furthest beyond the bound: later count - earlier count -
+    // kMostReleasesPerSecond x (seconds between + 1) is largest for the
+    // earlier file with the least count - kMostReleasesPerSecond x seconds.
+    const auto slack = [](const Timed& timed) {
+        return std::int64_t(timed.file->count) - kMostReleasesPerSecond * timed.seconds;
+    };
+    std::size_t least = 0, from = 0, to = 0;
+    std::int64_t furthest = 0;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (slack(order[i - 1]) < slack(order[least])) least = i - 1;
+        const std::int64_t beyond = slack(order[i]) - slack(order[least]) - kMostReleasesPerSecond;
+        if (beyond > furthest) {
+            furthest = beyond;
+            from = least;
+            to = i;
+        }
+    }
+    if (furthest == 0) return;
+    const CountedFile& earlier = *order[from].file;
+    const CountedFile& later = *order[to].file;
+    const std::optional<std::int64_t> seconds = SecondsBetween(earlier.taken, later.taken);
+    if (seconds && *seconds >= 0 &&
+        std::int64_t(later.count) - std::int64_t(earlier.count) > kMostReleasesPerSecond * (*seconds + 1))
+        summary->tooFast = FilePair{earlier, later};
+}
+
+}  // namespace
+
 std::vector<BodySummary> SummaryBuilder::Bodies() const {
+    // The models each serial number is given on.
+    std::map<std::string, std::map<std::string, std::string>> namesBySerial;
+    for (const auto& entry : bodies_) {
+        const BodySummary& body = entry.second.summary;
+        if (!body.serial.empty() && !body.model.empty())
+            namesBySerial[body.serial].emplace(body.model, CameraName(body.make, body.model));
+    }
     std::vector<BodySummary> bodies;
     for (const auto& entry : bodies_) {
-        BodySummary body = entry.second;
+        BodySummary body = entry.second.summary;
         if (body.lowest && body.highest && !body.countsReset) {
-            std::optional<std::int64_t> from = TakenSeconds(body.lowest->taken);
-            std::optional<std::int64_t> to = TakenSeconds(body.highest->taken);
-            // With one offset missing, both are read as the camera's clock.
-            if (from && to && HasOffset(body.lowest->taken) != HasOffset(body.highest->taken)) {
-                from = TakenSeconds(body.lowest->taken.substr(0, 19));
-                to = TakenSeconds(body.highest->taken.substr(0, 19));
-            }
-            if (from && to && *to > *from)
+            const std::optional<std::int64_t> seconds = SecondsBetween(body.lowest->taken, body.highest->taken);
+            if (seconds && *seconds > 0)
                 body.releasesPerDay = (double(body.highest->count) - double(body.lowest->count)) * 86400.0 /
-                                      double(*to - *from);
+                                      double(*seconds);
         }
+        FindOrderFlags(entry.second.dated, &body);
+        if (!body.serial.empty() && !body.model.empty())
+            for (const auto& model : namesBySerial[body.serial])
+                if (model.first != body.model) body.serialAlsoOn.push_back(model.second);
         bodies.push_back(body);
     }
     return bodies;

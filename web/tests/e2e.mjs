@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, join, relative } from 'node:path';
+import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -84,7 +84,7 @@ function assertMatchesNative(rows, paths, shown = basename) {
 
 // The summary's rows, each as its --summary --json line.
 function bodiesOf(page) {
-  return page.$$eval('#summary tbody tr', (trs) => trs.map((tr) => tr.dataset.json));
+  return page.$$eval('#summary tbody tr[data-json]', (trs) => trs.map((tr) => tr.dataset.json));
 }
 
 // The renderer processes of this run's browser: descendants of this node process.
@@ -120,8 +120,29 @@ const checks = [
     const rows = await tableOf(page);
     assertMatchesNative(rows, samplePaths);
     const bodies = await bodiesOf(page);
-    assert.deepEqual(bodies, expectedSummary(samplePaths));
+    // The page names a picked file by its name.
+    assert.deepEqual(bodies, expectedSummary(samplePaths.map((path) => basename(path)), samples));
     assert.ok(bodies.length > 1 && rows.some((r) => r.mechanical_count !== null) && rows.some((r) => r.serial !== null));
+    // A body's flags in a row under it, a line each, naming the files and
+    // their counts; the samples hold one (two MAKER D70 without a serial).
+    const flagCells = () => page.$$eval('#summary tbody tr[data-json]', (trs) => trs.map((tr) => ({
+      flags: JSON.parse(tr.dataset.json).flags,
+      lines: tr.nextElementSibling?.classList.contains('flags')
+        ? [...tr.nextElementSibling.cells[0].children].map((line) => line.textContent) : [],
+    })));
+    const assertFlagsShown = (cells) => {
+      assert.ok(cells.some((cell) => cell.flags.length > 0));
+      for (const { flags, lines } of cells) {
+        assert.equal(lines.length, flags.length);
+        flags.forEach((flag, i) => {
+          for (const file of [flag.earlier, flag.later].filter(Boolean)) {
+            assert.ok(lines[i].includes(file.path) && lines[i].includes(String(file.count)), lines[i]);
+          }
+        });
+      }
+    };
+    assertFlagsShown(await flagCells());
+    assert.match((await flagCells()).find((cell) => cell.flags.length > 0).lines[0], /^Count went down: /);
     // The visible cells say the same as the data attributes.
     for (const row of rows) {
       assert.equal(row.cells[0], row.path);
@@ -141,6 +162,8 @@ const checks = [
     assert.equal(await page.getAttribute('html', 'lang'), 'zh-CN');
     assert.deepEqual((await tableOf(page)).map((r) => r.count), rows.map((r) => r.count));
     assert.deepEqual(await bodiesOf(page), bodies);
+    assertFlagsShown(await flagCells());
+    assert.match((await flagCells()).find((cell) => cell.flags.length > 0).lines[0], /^次数不升反降：/);
     await page.close();
   }],
 
@@ -227,7 +250,7 @@ const checks = [
     assert.match(await page.textContent('#status'), /^20 of 21 files read, \d+ files\/s, \d+:\d\d left…$/);
     assert.equal(await page.$eval('#progress', (bar) => [bar.hidden, bar.value, bar.max].join()), 'false,20,21');
     assert.equal(await page.isVisible('#bodies'), true);
-    assert.deepEqual(await bodiesOf(page), expectedSummary(photos));
+    assert.deepEqual(await bodiesOf(page), expectedSummary(photos.map((path) => basename(path)), dirname(photos[0])));
     await page.selectOption('#language', 'zh');
     assert.match(await page.textContent('#status'), /^已读取 20 个文件，共 21 个，每秒 \d+ 个，剩余时间 \d+:\d\d…$/);
     await finished(page, 120_000);
@@ -295,7 +318,7 @@ const checks = [
     await page.setInputFiles('#files', samplePaths);
     await finished(page);
     assertMatchesNative(await tableOf(page), samplePaths);
-    assert.deepEqual(await bodiesOf(page), expectedSummary(samplePaths));
+    assert.deepEqual(await bodiesOf(page), expectedSummary(samplePaths.map((path) => basename(path)), samples));
     await own.close();
     bare.close();
   }]]),

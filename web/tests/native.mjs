@@ -16,8 +16,8 @@ function output(options, paths, cwd) {
   return run.stdout;
 }
 
-function jsonLines(options, paths) {
-  return output([...options, '--json'], paths).split('\n').filter(Boolean);
+function jsonLines(options, paths, cwd) {
+  return output([...options, '--json'], paths, cwd).split('\n').filter(Boolean);
 }
 
 // The FIELDS of `pelquaro --json` per path.
@@ -32,9 +32,10 @@ export function expectedResults(paths) {
   }));
 }
 
-// The lines of `pelquaro --summary --json` over the paths, in the order given.
-export function expectedSummary(paths) {
-  return jsonLines(['--summary'], paths);
+// The lines of `pelquaro --summary --json` over the paths, in the order
+// given, run in `cwd` (the summary's flags name the files as given).
+export function expectedSummary(paths, cwd) {
+  return jsonLines(['--summary'], paths, cwd);
 }
 
 // The page's order of paths: by UTF-16 code units, as JavaScript compares strings.

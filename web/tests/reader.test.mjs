@@ -460,6 +460,61 @@ test('a CSV cell a spreadsheet would take for a formula is written after an apos
   ]);
 });
 
+// Copies of samples rewritten so that their files tell no single body's story
+// (as the command line's own test of the summary's flags rewrites them).
+// Where the Exif DateTimeOriginal (0x9003) text of the first Exif block is.
+function dateTakenAt(bytes) {
+  const tiff = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).indexOf('Exif\0\0', 0, 'latin1') + 6;
+  const view = new DataView(bytes.buffer, bytes.byteOffset + tiff);
+  const little = bytes[tiff] === 0x49;
+  const u16 = (at) => view.getUint16(at, little);
+  const value = (ifd, tag) => {
+    for (let i = 0; i < u16(ifd); ++i) if (u16(ifd + 2 + 12 * i) === tag) return view.getUint32(ifd + 10 + 12 * i, little);
+    throw new Error(`no tag ${tag}`);
+  };
+  return tiff + value(value(view.getUint32(4, little), 0x8769), 0x9003);
+}
+
+// Writes `text` over `old`, which must be there at `at` (or, without `at`, once in the bytes).
+function rewrite(bytes, old, text, at = null) {
+  const buffer = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
+  const found = at ?? buffer.indexOf(old, 0, 'latin1');
+  assert.equal(buffer.toString('latin1', found, found + old.length), old);
+  if (at === null) assert.equal(buffer.indexOf(old, found + 1, 'latin1'), -1, `${old} once`);
+  buffer.write(text, found, 'latin1');
+}
+
+test('the summary flags what the command line flags, on copies of samples with a date, a count and a model rewritten', async () => {
+  const sample = (name) => Uint8Array.from(readFileSync(join(samples, name)));
+  // photo-046 (5161) dated before photo-045 (5117).
+  const datedEarlier = sample('photo-046.jpg');
+  rewrite(datedEarlier, '2013:01:30 15:30:52', '2013:01:27 15:30:52', dateTakenAt(datedEarlier));
+  // photo-062, 26 s after photo-061's 53139: one above 120 x 27 releases more
+  // (the big-endian LONG of tag 0x00A7 in the maker note).
+  const tooMany = sample('photo-062.exv');
+  const entry = firstEntry(tooMany);
+  const view = new DataView(tooMany.buffer, tooMany.byteOffset + entry + 8);
+  assert.equal(view.getUint32(0), 53141);
+  view.setUint32(0, 53139 + 120 * 27 + 1);
+  // Another model with the same serial number.
+  const renamed = sample('photo-062.exv');
+  rewrite(renamed, 'MAKER D600', 'MAKER D610');
+  const paths = writeFiles(join(scratch, 'flags'), [
+    ['photo-044.jpg', sample('photo-044.jpg')], ['photo-045.jpg', sample('photo-045.jpg')],
+    ['photo-046.jpg', datedEarlier], ['photo-061.exv', sample('photo-061.exv')], ['photo-062.exv', tooMany],
+    ['renamed.exv', renamed],
+  ]);
+  clearSummary(Module);
+  await examineAll(createReader(Module), paths);
+  const lines = summarizeBodies(Module);
+  assert.deepEqual(lines, expectedSummary(paths));
+  const flags = lines.map((line) => JSON.parse(line).flags);
+  assert.deepEqual(flags.map((body) => body.map((flag) => flag.flag)),
+                   [['too_fast', 'serial_on_other_models'], ['serial_on_other_models'], ['count_down']]);
+  assert.deepEqual([flags[2][0].earlier.path, flags[2][0].later.path], [paths[2], paths[1]]);
+  assert.deepEqual([flags[0][0].earlier.path, flags[0][0].later.path], [paths[3], paths[4]]);
+});
+
 test('the summary leaves out files that did not open or were not read, and reads each fact as given', async () => {
   // Two photos of one body, days apart; one of the same model that gives no
   // count and no serial; an empty file; and, for the page alone, a file gone
@@ -486,9 +541,9 @@ test('the summary leaves out files that did not open or were not read, and reads
   assert.deepEqual(lines, expectedSummary([...paths, join(scratch, 'summary', 'missing.pef')]));
   assert.deepEqual(lines.map((line) => JSON.parse(line)), [
     { make: 'Maker', model: 'M1', serial: null, files: 1, lowest_count: null, lowest_taken: null,
-      highest_count: null, highest_taken: null, count_resets: null, releases_per_day: null },
+      highest_count: null, highest_taken: null, count_resets: null, releases_per_day: null, flags: [] },
     { make: 'Maker', model: 'M1', serial: '7', files: 2, lowest_count: 100, lowest_taken: '2024-01-01T00:00:00',
-      highest_count: 300, highest_taken: '2024-01-03T00:00:00', count_resets: false, releases_per_day: 100 },
+      highest_count: 300, highest_taken: '2024-01-03T00:00:00', count_resets: false, releases_per_day: 100, flags: [] },
   ]);
   clearSummary(Module);
   assert.deepEqual(summarizeBodies(Module), []);
