@@ -40,9 +40,9 @@ enum class Facts {
 Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts);
 
 #ifndef _WIN32
-// The same for `name` in the open directory `directory` (or AT_FDCWD), which
-// the caller calls `path`: the file found is the one opened, whatever the
-// path leads to meanwhile.
+// The same for `name`, which the open directory `directory` listed as a file
+// (MappedFile::OpenAt), and the caller calls `path`: the file found is the
+// one opened, whatever the path leads to meanwhile.
 Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
                       Facts facts);
 #endif
