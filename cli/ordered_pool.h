@@ -9,12 +9,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+// Jobs that wait for a device (a disk, a card) leave the processors idle, and
+// a device answers many reads in flight about as fast as one: when a worker
+// finds that its jobs read from a device, the pool starts workers up to
+// `mostWorkers`.
+struct DeviceWaits {
+    std::size_t mostWorkers = 0;
+    // The bytes the calling thread has read from devices so far.
+    std::function<std::uint64_t()> bytesReadByThisThread;
+};
 
 template <typename Item, typename Result>
 class OrderedPool {
@@ -28,13 +39,23 @@ public:
     // thread can be started (a limit on processes or on memory), the
     // submitting thread runs the jobs itself.
     OrderedPool(std::size_t workerCount, std::function<Result(const Item&)> job,
-                std::function<void(const Item&, const Result&)> print, std::function<void()> tick)
-        : job_(std::move(job)), print_(std::move(print)), tick_(std::move(tick)), slots_(kWindow) {
+                std::function<void(const Item&, const Result&)> print, std::function<void()> tick,
+                DeviceWaits deviceWaits = {})
+        : job_(std::move(job)),
+          print_(std::move(print)),
+          tick_(std::move(tick)),
+          deviceWaits_(std::move(deviceWaits)),
+          slots_(kWindow) {
         std::lock_guard<std::mutex> lock(mutex_);
         StartWorkers(workerCount);
     }
 
     std::size_t workerCount() const { return workers_.size(); }
+
+    // On a worker: whether its jobs before the one in hand read from a device
+    // (true until it knows, and off the workers), so that a job may read as
+    // it would from a device.
+    static bool ReadingFromDevice() { return t_readingFromDevice; }
 
     ~OrderedPool() {
         {
@@ -67,6 +88,11 @@ private:
     // Items are handed over and taken in batches: one lock per item would
     // cost more than examining a small file.
     static constexpr std::size_t kBatch = 32;
+    // A worker's jobs read from a device when they read a page or more per
+    // job from it, over this many jobs at least: the system evicts a page
+    // and reads it again now and then, however much it keeps in memory.
+    static constexpr std::size_t kJobsJudged = 16;
+    static constexpr std::uint64_t kDeviceBytesPerJob = 4096;
     static constexpr std::size_t kNothingAwaited = static_cast<std::size_t>(-1);
 
     // Item n of the run lives in slots_[n % kWindow] from its submission
@@ -85,6 +111,7 @@ private:
             try {
                 workers_.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
+                startFailed_ = true;  // not tried again
                 break;
             }
         }
@@ -96,6 +123,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             handed_ = filled_;
+            if (deviceRead_ && !startFailed_) StartWorkers(deviceWaits_.mostWorkers);
         }
         workReady_.notify_all();
     }
@@ -141,6 +169,9 @@ private:
     }
 
     void Work() {
+        const bool watched = deviceWaits_.mostWorkers > 0 && deviceWaits_.bytesReadByThisThread;
+        std::uint64_t bytesBefore = watched ? deviceWaits_.bytesReadByThisThread() : 0;
+        std::size_t jobsSince = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             workReady_.wait(lock, [this] { return taken_ < handed_ || finishing_; });
@@ -156,15 +187,28 @@ private:
                 slot.result = job_(slot.item);
                 slot.done.store(true, std::memory_order_release);
             }
+            jobsSince += take;
+            bool judged = false;
+            if (watched && jobsSince >= kJobsJudged) {
+                const std::uint64_t bytesNow = deviceWaits_.bytesReadByThisThread();
+                t_readingFromDevice = bytesNow - bytesBefore >= kDeviceBytesPerJob * jobsSince;
+                bytesBefore = bytesNow;
+                jobsSince = 0;
+                judged = true;
+            }
             lock.lock();
+            if (judged && t_readingFromDevice) deviceRead_ = true;
             if (awaited_ != kNothingAwaited && slots_[awaited_ % kWindow].done.load(std::memory_order_acquire))
                 resultReady_.notify_one();
         }
     }
 
+    static thread_local bool t_readingFromDevice;
+
     const std::function<Result(const Item&)> job_;
     const std::function<void(const Item&, const Result&)> print_;
     const std::function<void()> tick_;
+    const DeviceWaits deviceWaits_;
 
     std::vector<Slot> slots_;  // kWindow of them, a ring
     // Counts of items since the start, submitting thread only:
@@ -178,5 +222,10 @@ private:
     std::size_t taken_ = 0;   // items taken by a worker: those before it
     std::size_t awaited_ = kNothingAwaited;  // the item the submitting thread waits for
     bool finishing_ = false;
+    bool deviceRead_ = false;   // a worker's jobs read from a device
+    bool startFailed_ = false;  // a worker could not be started
     std::vector<std::thread> workers_;
 };
+
+template <typename Item, typename Result>
+thread_local bool OrderedPool<Item, Result>::t_readingFromDevice = true;

@@ -34,7 +34,8 @@ struct SwappingExaminer {
         if (name == "b.jpg") swap();
         names.push_back(name);
         examinations.push_back(
-            ExamineEntry(directory.get(), name, path, PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera));
+            ExamineEntry(directory.get(), name, path, PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera,
+                         BytesFrom::kMemory));
         return true;
     }
     bool Unreadable(const std::string&, const std::error_code&) { return true; }

@@ -18,15 +18,16 @@ enum class OpenStatus {
     kMapped,       // open and mapped: data() and size() describe the whole file
     kCannotOpen,   // every failure to open: too long, missing, not a regular file, refused ...
     kNotMapped,    // opened, but no view of it could be made (length 0; on Windows also no address space)
-    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFewBytes, or none could be made):
+    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFew*, or none could be made):
                    // read it through descriptor()
 };
 
 // What the opener is going to read, which decides whether the file is mapped
 // and what the system is asked to read ahead.
 enum class FileUse {
-    kEveryByte,  // mapped at once, read ahead in order
-    kFewBytes,   // POSIX: not mapped, nothing read ahead (Windows maps it all the same)
+    kEveryByte,       // mapped at once, read ahead in order
+    kFewBytes,        // POSIX: not mapped, the system asked to read nothing ahead (Windows maps it all the same)
+    kFewCachedBytes,  // the same, but nothing asked: the bytes are expected in memory, where asking costs a call
 };
 
 // Why a file could not be opened, when it is not one of the system's errors.

@@ -182,11 +182,11 @@ OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* pa
 
     if (info.st_size <= 0) return OpenStatus::kNotMapped;
     length_ = static_cast<std::uint64_t>(info.st_size);
-    if (use == FileUse::kFewBytes) {
-        // Reading ahead, the system would read much of a photo to give the
-        // few blocks that hold its structure; and reading those blocks costs
-        // less than mapping and unmapping the whole file.
-        posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
+    if (use != FileUse::kEveryByte) {
+        // Reading ahead, the system would read much of a photo from the
+        // device to give the few blocks that hold its structure; and reading
+        // those blocks costs less than mapping and unmapping the whole file.
+        if (use == FileUse::kFewBytes) posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
         return OpenStatus::kOpened;
     }
     // A file larger than the address space, or a mapping refused (a limit on
