@@ -1,7 +1,8 @@
 // Files the walk lists, opened as the command line opens them: a name the
 // listing gave as a regular file with one open that follows no link and
 // waits for nothing. Between the listing of a folder and the opening of such
-// a name, something else is put in its place.
+// a name, something else is put in its place; and the system calls a folder
+// of photos costs, counted by strace.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,14 +11,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/examine_entry.h"
 #include "cli/walk.h"
 #include "examine/access/mapped_file.h"
+#include "tests/run_program.h"
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
 
@@ -138,6 +145,87 @@ TEST(ListedFile, SwappedAfterTheListingIsOpenedOnlyAsARegularFile) {
         EXPECT_LT(read(opens, event, sizeof event), 0) << c.what << ": opened what the link leads to";
         close(opens);
     }
+}
+
+std::string Le16(unsigned v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+std::string Entry(unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+    return Le16(tag) + Le16(type) + Le32(count) + Le32(value);
+}
+
+// A raw file whose count lies in a maker note in its first block, as in most
+// photos: the structured reading reads that block only.
+std::string RawWithCount(std::uint32_t count) {
+    const std::string note = std::string("Maker\0\x02\x10\0\0", 10) + "II*" + std::string(1, '\0') + Le32(8) + Le16(1) +
+                             Entry(0x00A7, 4, 1, count) + Le32(0);
+    std::string bytes = "II*" + std::string(1, '\0') + Le32(8) + Le16(1) + Entry(0x8769, 4, 1, 26) + Le32(0) + Le16(1) +
+                        Entry(0x927C, 7, static_cast<std::uint32_t>(note.size()), 1024) + Le32(0);
+    bytes.resize(1024, '\0');
+    bytes += note;
+    bytes.resize(20 * 1024, '\x55');
+    return bytes;
+}
+
+// The calls strace counted (its -c table), by name.
+std::map<std::string, long> CallsCounted(const std::string& table) {
+    std::map<std::string, long> calls;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> word;
+        for (std::string w; words >> w;) word.push_back(w);
+        // "% time  seconds  usecs/call  calls  [errors]  syscall"
+        if (word.size() < 5 || word[0].find_first_not_of("0123456789.") != std::string::npos || word.back() == "total")
+            continue;
+        calls[word.back()] += std::atol(word[3].c_str());
+    }
+    return calls;
+}
+
+// A walked photo in memory costs an open, a fstat, a read and a close; all
+// the rest (the walk, handing photos between threads, starting the program)
+// less than half a call per photo. Counted, not timed.
+TEST(ListedFile, APhotoInMemoryCostsFourSystemCalls) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
+    constexpr long kPhotos = 1200;
+    TempDir dir;
+    for (long i = 0; i < kPhotos; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photos/%02ld/%04ld.nef", i / 100, i);
+        MakeDirs(dir.path() + "/photos/" + std::string(name + 7, 2));
+        ASSERT_TRUE(WriteFileBytes(dir.path() + "/" + name, RawWithCount(static_cast<std::uint32_t>(70000 + i))));
+    }
+    RunProgram(PELQUARO_CLI, {"-r", "photos"}, dir.path());  // the program and its libraries in memory too
+    const std::string table = dir.path() + "/calls.txt";
+    const ProgramRun run = RunProgram(PELQUARO_CLI, {"-r", "photos"}, dir.path(), {"strace", "-f", "-c", "-o", table});
+    if (run.status == 1 && run.out.empty()) GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("photos/11/1199.nef"), std::string::npos);
+    std::ifstream in(table);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, long> calls = CallsCounted(text.str());
+    ASSERT_FALSE(calls.empty()) << text.str();
+
+    // Starting the program opens and reads its libraries; the walk opens,
+    // lists and closes each folder.
+    constexpr long kAside = 40;
+    const long opens = calls["openat"] + calls["open"];
+    const long stats = calls["newfstatat"] + calls["fstat"] + calls["statx"] + calls["fstatat64"] + calls["stat"];
+    const long reads = calls["pread64"] + calls["read"] + calls["preadv2"];
+    const long closes = calls["close"];
+    const long advice = calls["fadvise64"];
+    EXPECT_LE(opens, kPhotos + kAside) << text.str();
+    EXPECT_LE(stats, kPhotos + kAside) << text.str();
+    EXPECT_LE(reads, kPhotos + kAside) << text.str();
+    EXPECT_LE(closes, kPhotos + kAside) << text.str();
+    // Advice only while a worker does not know yet where its photos come from.
+    EXPECT_LE(advice, kPhotos / 10) << text.str();
+    long all = 0;
+    for (const auto& [name, count] : calls) all += count;
+#ifndef PELQUARO_ADDRESS_SANITIZER  // whose runtime maps and reads much at the start
+    EXPECT_LE(all - opens - stats - reads - closes - advice, kPhotos / 2) << text.str();
+#endif
 }
 
 }  // namespace
