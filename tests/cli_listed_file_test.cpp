@@ -197,7 +197,12 @@ TEST(ListedFile, APhotoInMemoryCostsFourSystemCalls) {
     }
     RunProgram(PELQUARO_CLI, {"-r", "photos"}, dir.path());  // the program and its libraries in memory too
     const std::string table = dir.path() + "/calls.txt";
-    const ProgramRun run = RunProgram(PELQUARO_CLI, {"-r", "photos"}, dir.path(), {"strace", "-f", "-c", "-o", table});
+    std::vector<std::string> traced = {"strace", "-f", "-c", "-o", table};
+#ifdef PELQUARO_ADDRESS_SANITIZER
+    // LeakSanitizer cannot run under a tracer.
+    traced.insert(traced.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
+#endif
+    const ProgramRun run = RunProgram(PELQUARO_CLI, {"-r", "photos"}, dir.path(), traced);
     if (run.status == 1 && run.out.empty()) GTEST_SKIP() << "strace cannot trace here: " << run.err;
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("photos/11/1199.nef"), std::string::npos);
@@ -207,9 +212,9 @@ TEST(ListedFile, APhotoInMemoryCostsFourSystemCalls) {
     std::map<std::string, long> calls = CallsCounted(text.str());
     ASSERT_FALSE(calls.empty()) << text.str();
 
-    // Starting the program opens and reads its libraries; the walk opens,
-    // lists and closes each folder.
-    constexpr long kAside = 40;
+    // Starting the program opens and reads its libraries (and a sanitizer's
+    // runtime its own files); the walk opens, lists and closes each folder.
+    constexpr long kAside = 80;
     const long opens = calls["openat"] + calls["open"];
     const long stats = calls["newfstatat"] + calls["fstat"] + calls["statx"] + calls["fstatat64"] + calls["stat"];
     const long reads = calls["pread64"] + calls["read"] + calls["preadv2"];
