@@ -9,11 +9,12 @@
 #include "examine/examination/examination.h"
 
 // Examines the file `name` in `directory` (null: `path` as the user gave it),
-// reached by `path`, opened under `policy`. Under PathPolicy::kDialog the
-// path is first put in the form the dialog holds it (DialogPathOf): a name
-// it has no form for cannot be opened.
+// reached by `path`, opened under `policy`, its bytes expected `from` a
+// device or memory. Under PathPolicy::kDialog the path is first put in the
+// form the dialog holds it (DialogPathOf): a name it has no form for cannot
+// be opened.
 Examination ExamineEntry(const Directory* directory, const std::string& name, const std::string& path,
-                         PathPolicy policy, CountMethod method, Facts facts);
+                         PathPolicy policy, CountMethod method, Facts facts, BytesFrom from);
 
 // `path` as the dialog holds a typed path: on POSIX its bytes; on Windows in
 // the ANSI code page (936 on the systems the dialog is made for), nothing

@@ -7,8 +7,8 @@
 
 // Windows opens by path: a directory found by the walk is only a prefix.
 Examination ExamineEntry(const Directory*, const std::string&, const std::string& path, PathPolicy policy,
-                         CountMethod method, Facts facts) {
-    if (policy == PathPolicy::kSystem) return Examine(path.c_str(), policy, method, facts);
+                         CountMethod method, Facts facts, BytesFrom from) {
+    if (policy == PathPolicy::kSystem) return Examine(path.c_str(), policy, method, facts, from);
     const std::optional<std::string> typed = DialogPathOf(path);
     if (!typed) {
         Examination cannotOpen;
@@ -16,7 +16,7 @@ Examination ExamineEntry(const Directory*, const std::string&, const std::string
         cannotOpen.error = EILSEQ;
         return cannotOpen;
     }
-    return Examine(typed->c_str(), policy, method, facts);
+    return Examine(typed->c_str(), policy, method, facts, from);
 }
 
 // The dialog is an ANSI program: its path box holds text in the ANSI code

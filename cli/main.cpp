@@ -17,6 +17,7 @@
 
 #include "cli/camera_run.h"
 #include "cli/command_line.h"
+#include "cli/device_reads.h"
 #include "cli/directory.h"
 #include "cli/examine_entry.h"
 #include "cli/options.h"
@@ -35,8 +36,12 @@ namespace {
 // Windows opens each file without sharing: two workers on the same file (named
 // twice, or by two names) would refuse each other, so one examines them all.
 constexpr std::size_t kWorkerCount = 1;
+constexpr std::size_t kWorkersForDevices = 1;
 #else
+// As many as the processors a small machine has for files in memory; more
+// once files are read from a device, so that it has many reads in flight.
 constexpr std::size_t kWorkerCount = 2;
+constexpr std::size_t kWorkersForDevices = 16;
 #endif
 
 // A file to examine: `name` in `directory` (null for a path as given).
@@ -53,18 +58,18 @@ struct FileResult {
     bool outOfMemory = false;
 };
 
-// What is done to each file. Runs on the worker threads: it may read
-// `options` but must touch nothing else that is shared. The camera is read
-// for every form that shows it; the dialog's lines are written for --raw,
-// which opens as the dialog does (its path limit, its code page); every
-// other form opens what the system opens.
-FileResult ExamineOneFile(const FileItem& file, const Options& options) {
+// What is done to each file, its bytes expected `from` a device or memory.
+// Runs on the worker threads: it may read `options` but must touch nothing
+// else that is shared. The camera is read for every form that shows it; the
+// dialog's lines are written for --raw, which opens as the dialog does (its
+// path limit, its code page); every other form opens what the system opens.
+FileResult ExamineOneFile(const FileItem& file, const Options& options, BytesFrom from) {
     FileResult result;
     try {
         const bool raw = options.format == OutputFormat::kRaw;
         result.examination = ExamineEntry(file.directory.get(), file.name, file.path,
                                           raw ? PathPolicy::kDialog : PathPolicy::kSystem, options.method,
-                                          raw ? Facts::kCountOnly : Facts::kWithCamera);
+                                          raw ? Facts::kCountOnly : Facts::kWithCamera, from);
         if (raw) {
             // A name the dialog has no form for could not be opened: its
             // line names no path.
@@ -96,13 +101,18 @@ public:
                 counter.emplace(options_.paths, options_.recursive,
                                 [this](std::size_t total) { progress_.SetTotal(total); });
             }
+            // A worker whose files came from memory so far expects the next
+            // one there too.
+            const auto job = [this](const FileItem& file) {
+                return ExamineOneFile(file, options_, Pool::ReadingFromDevice() ? BytesFrom::kDevice : BytesFrom::kMemory);
+            };
             Pool pool(
-                kWorkerCount, [this](const FileItem& file) { return ExamineOneFile(file, options_); },
-                [this](const FileItem& file, const FileResult& result) { Record(file, result); },
+                kWorkerCount, job, [this](const FileItem& file, const FileResult& result) { Record(file, result); },
                 [this] {
                     policy_.StopIfSignalled();
                     progress_.Tick();
-                });
+                },
+                DeviceWaits{kWorkersForDevices, DeviceBytesReadByThisThread});
             pool_ = &pool;
             VisitPaths(options_.paths, options_.recursive, *this);
             pool.Drain();
@@ -158,7 +168,7 @@ private:
             // A worker found no descriptor left. The workers hold theirs only
             // while they examine a file: try again here for a while.
             for (int attempt = 0; attempt < 100; ++attempt) {
-                retried = ExamineOneFile(file, options_);
+                retried = ExamineOneFile(file, options_, BytesFrom::kDevice);
                 if (!IsOutOfDescriptors(DescriptorError(retried))) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }

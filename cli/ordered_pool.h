@@ -9,13 +9,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+// Jobs that wait for a device (a disk, a card) leave the processors idle, and
+// a device answers many reads in flight about as fast as one: when a worker
+// finds that its jobs read from a device, the pool starts workers up to
+// `mostWorkers`.
+struct DeviceWaits {
+    std::size_t mostWorkers = 0;
+    // The bytes the calling thread has read from devices so far.
+    std::function<std::uint64_t()> bytesReadByThisThread;
+};
 
 template <typename Item, typename Result>
 class OrderedPool {
@@ -29,18 +39,23 @@ public:
     // thread can be started (a limit on processes or on memory), the
     // submitting thread runs the jobs itself.
     OrderedPool(std::size_t workerCount, std::function<Result(const Item&)> job,
-                std::function<void(const Item&, const Result&)> print, std::function<void()> tick)
-        : job_(std::move(job)), print_(std::move(print)), tick_(std::move(tick)) {
-        for (std::size_t i = 0; i < workerCount; ++i) {
-            try {
-                workers_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
+                std::function<void(const Item&, const Result&)> print, std::function<void()> tick,
+                DeviceWaits deviceWaits = {})
+        : job_(std::move(job)),
+          print_(std::move(print)),
+          tick_(std::move(tick)),
+          deviceWaits_(std::move(deviceWaits)),
+          slots_(kWindow) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        StartWorkers(workerCount);
     }
 
     std::size_t workerCount() const { return workers_.size(); }
+
+    // On a worker: whether its jobs before the one in hand read from a device
+    // (true until it knows, and off the workers), so that a job may read as
+    // it would from a device.
+    static bool ReadingFromDevice() { return t_readingFromDevice; }
 
     ~OrderedPool() {
         {
@@ -55,64 +70,98 @@ public:
     OrderedPool& operator=(const OrderedPool&) = delete;
 
     void Submit(Item item) {
-        submitted_.push_back(std::move(item));
-        if (submitted_.size() >= kBatch) HandOver();
+        while (filled_ - printed_ == kWindow) PrintFinished(true);
+        slots_[filled_ % kWindow].item = std::move(item);
+        ++filled_;
+        if (filled_ - handed_ >= kBatch) {
+            HandOver();
+            PrintFinished(false);
+        }
     }
 
     // Waits for every submitted item and prints its result.
     void Drain() {
-        HandOver();
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!window_.empty()) PrintFinished(lock, true);
+        while (printed_ != filled_) PrintFinished(true);
     }
 
 private:
     // Items are handed over and taken in batches: one lock per item would
     // cost more than examining a small file.
     static constexpr std::size_t kBatch = 32;
+    // A worker's jobs read from a device when they read a page or more per
+    // job from it, over this many jobs at least: the system evicts a page
+    // and reads it again now and then, however much it keeps in memory.
+    static constexpr std::size_t kJobsJudged = 16;
+    static constexpr std::uint64_t kDeviceBytesPerJob = 4096;
+    static constexpr std::size_t kNothingAwaited = static_cast<std::size_t>(-1);
 
+    // Item n of the run lives in slots_[n % kWindow] from its submission
+    // until it is printed. A worker writes the result and then sets `done`;
+    // from then on the slot is the submitting thread's again, which reads,
+    // prints and clears it without the lock.
     struct Slot {
-        explicit Slot(Item i) : item(std::move(i)) {}
         Item item;
-        Result result;                  // written by a worker before it sets `done`
-        std::atomic<bool> done{false};  // set as soon as the job returns, not with the batch
+        Result result;
+        std::atomic<bool> done{false};
     };
 
+    // Under the lock: the workers read how many they are.
+    void StartWorkers(std::size_t count) {
+        while (workers_.size() < count) {
+            try {
+                workers_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                startFailed_ = true;  // not tried again
+                break;
+            }
+        }
+    }
+
+    // Lets the workers take what was submitted.
     void HandOver() {
-        if (submitted_.empty()) return;
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (window_.size() + submitted_.size() > kWindow) PrintFinished(lock, true);
-        for (Item& item : submitted_) window_.emplace_back(std::move(item));
-        submitted_.clear();
-        PrintFinished(lock, false);
-        lock.unlock();
+        if (handed_ == filled_) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            handed_ = filled_;
+            if (deviceRead_ && !startFailed_) StartWorkers(deviceWaits_.mostWorkers);
+        }
         workReady_.notify_all();
     }
 
-    // Moves the finished results off the front of the window and prints them
-    // without holding the lock. With `wait`, first waits a while for one.
-    void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait) {
-        const auto frontDone = [this] {
-            return !window_.empty() && window_.front().done.load(std::memory_order_acquire);
-        };
-        if (wait && workers_.empty()) RunOneHere(lock);
-        else if (wait) resultReady_.wait_for(lock, std::chrono::milliseconds(100), frontDone);
-        while (frontDone()) {
-            finished_.emplace_back(std::move(window_.front().item), std::move(window_.front().result));
-            window_.pop_front();
-            --next_;
+    // Prints the finished results at the front, in order. With `wait`, first
+    // hands everything over and waits a while for the next result (or, with
+    // no workers, runs a job itself).
+    void PrintFinished(bool wait) {
+        if (wait && !FrontDone()) {
+            HandOver();
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (workers_.empty()) {
+                RunOneHere(lock);
+            } else {
+                awaited_ = printed_;
+                resultReady_.wait_for(lock, std::chrono::milliseconds(100), [this] { return FrontDone(); });
+                awaited_ = kNothingAwaited;
+            }
         }
-        lock.unlock();
-        for (const auto& [item, result] : finished_) print_(item, result);
-        finished_.clear();
+        for (; FrontDone(); ++printed_) {
+            Slot& slot = slots_[printed_ % kWindow];
+            print_(slot.item, slot.result);
+            // Cleared now: an item may hold what others wait for (its folder open).
+            slot.item = Item();
+            slot.result = Result();
+            slot.done.store(false, std::memory_order_relaxed);
+        }
         tick_();
-        lock.lock();
+    }
+
+    bool FrontDone() const {
+        return printed_ != filled_ && slots_[printed_ % kWindow].done.load(std::memory_order_acquire);
     }
 
     // Without workers: the first job no one has taken, on this thread.
     void RunOneHere(std::unique_lock<std::mutex>& lock) {
-        if (next_ == window_.size()) return;
-        Slot& slot = window_[next_++];
+        if (taken_ == handed_) return;
+        Slot& slot = slots_[taken_++ % kWindow];
         lock.unlock();
         slot.result = job_(slot.item);
         slot.done.store(true, std::memory_order_release);
@@ -120,40 +169,63 @@ private:
     }
 
     void Work() {
-        std::vector<Slot*> batch;
-        batch.reserve(kBatch);
+        const bool watched = deviceWaits_.mostWorkers > 0 && deviceWaits_.bytesReadByThisThread;
+        std::uint64_t bytesBefore = watched ? deviceWaits_.bytesReadByThisThread() : 0;
+        std::size_t jobsSince = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            workReady_.wait(lock, [this] { return next_ < window_.size() || finishing_; });
-            if (finishing_ || next_ == window_.size()) return;  // finishing: Drain was called, or the run ends early
-            // Half of what waits, so that the other workers find work too.
-            const std::size_t waiting = window_.size() - next_;
-            const std::size_t take = std::min(kBatch, std::max<std::size_t>(1, waiting / 2));
-            // A deque keeps its elements in place as others come and go; these
-            // stay until they are done and the submitting thread takes them.
-            for (std::size_t k = 0; k < take; ++k) batch.push_back(&window_[next_++]);
+            workReady_.wait(lock, [this] { return taken_ < handed_ || finishing_; });
+            if (finishing_) return;  // Drain was called, or the run ends early
+            // An even share of what waits, so that the other workers find work too.
+            const std::size_t take =
+                std::min(kBatch, std::max<std::size_t>(1, (handed_ - taken_) / workers_.size()));
+            const std::size_t first = taken_;
+            taken_ += take;
             lock.unlock();
-            for (Slot* slot : batch) {
-                slot->result = job_(slot->item);
-                slot->done.store(true, std::memory_order_release);
+            for (std::size_t n = first; n < first + take; ++n) {
+                Slot& slot = slots_[n % kWindow];
+                slot.result = job_(slot.item);
+                slot.done.store(true, std::memory_order_release);
+            }
+            jobsSince += take;
+            bool judged = false;
+            if (watched && jobsSince >= kJobsJudged) {
+                const std::uint64_t bytesNow = deviceWaits_.bytesReadByThisThread();
+                t_readingFromDevice = bytesNow - bytesBefore >= kDeviceBytesPerJob * jobsSince;
+                bytesBefore = bytesNow;
+                jobsSince = 0;
+                judged = true;
             }
             lock.lock();
-            batch.clear();
-            if (!window_.empty() && window_.front().done) resultReady_.notify_one();
+            if (judged && t_readingFromDevice) deviceRead_ = true;
+            if (awaited_ != kNothingAwaited && slots_[awaited_ % kWindow].done.load(std::memory_order_acquire))
+                resultReady_.notify_one();
         }
     }
+
+    static thread_local bool t_readingFromDevice;
 
     const std::function<Result(const Item&)> job_;
     const std::function<void(const Item&, const Result&)> print_;
     const std::function<void()> tick_;
+    const DeviceWaits deviceWaits_;
 
-    std::mutex mutex_;
+    std::vector<Slot> slots_;  // kWindow of them, a ring
+    // Counts of items since the start, submitting thread only:
+    std::size_t filled_ = 0;   // submitted
+    std::size_t printed_ = 0;  // printed; filled_ - printed_ <= kWindow
+
+    std::mutex mutex_;  // guards what follows
     std::condition_variable workReady_;
     std::condition_variable resultReady_;
-    std::deque<Slot> window_;  // in submission order
-    std::size_t next_ = 0;     // the first slot no worker has taken
+    std::size_t handed_ = 0;  // items the workers may take: those before it (the submitting thread writes it)
+    std::size_t taken_ = 0;   // items taken by a worker: those before it
+    std::size_t awaited_ = kNothingAwaited;  // the item the submitting thread waits for
     bool finishing_ = false;
-    std::vector<Item> submitted_;                     // submitting thread only: not yet handed over
-    std::vector<std::pair<Item, Result>> finished_;  // submitting thread only
+    bool deviceRead_ = false;   // a worker's jobs read from a device
+    bool startFailed_ = false;  // a worker could not be started
     std::vector<std::thread> workers_;
 };
+
+template <typename Item, typename Result>
+thread_local bool OrderedPool<Item, Result>::t_readingFromDevice = true;

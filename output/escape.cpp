@@ -12,6 +12,14 @@ bool CodePointSet::Contains(std::uint32_t codePoint) const {
     return range != ranges && codePoint <= range[-1].last;
 }
 
+namespace {
+
+// Printable ASCII but the backslash: one column each, in none of the tables,
+// never escaped.
+bool IsPlainAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F && byte != '\\'; }
+
+}  // namespace
+
 std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t available, std::uint32_t* codePoint) {
     std::uint32_t decoded = 0;
     const std::size_t length = Wtf8SequenceLength(text, available, &decoded);
@@ -26,6 +34,14 @@ std::string EscapedForDisplay(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        // Most names are printable ASCII, shown as they are.
+        std::size_t plain = i;
+        while (plain < text.size() && IsPlainAscii(bytes[plain])) ++plain;
+        if (plain != i) {
+            out.append(text, i, plain - i);
+            i = plain;
+            continue;
+        }
         std::uint32_t codePoint = 0;
         const std::size_t decoded = Utf8SequenceLength(bytes + i, text.size() - i, &codePoint);
         const std::size_t length = decoded == 0 ? 1 : decoded;  // a byte that is not UTF-8 stands alone
@@ -59,6 +75,11 @@ std::size_t DisplayWidth(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t width = 0;
     for (std::size_t i = 0; i < text.size();) {
+        if (IsPlainAscii(bytes[i])) {
+            ++width;
+            ++i;
+            continue;
+        }
         std::uint32_t codePoint = 0;
         const std::size_t length = Utf8SequenceLength(bytes + i, text.size() - i, &codePoint);
         if (length == 0) {

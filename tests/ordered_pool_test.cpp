@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -94,6 +96,44 @@ TEST(OrderedPool, ASlowItemHoldsBackOnlyWhatFollowsIt) {
     EXPECT_TRUE(slowWasFreed);
     ASSERT_EQ(order.size(), static_cast<std::size_t>(kItems));
     for (int item = 0; item < kItems; ++item) EXPECT_EQ(order[item], item);
+}
+
+// What the jobs below say the calling thread has read from a device.
+thread_local std::uint64_t t_deviceBytes = 0;
+
+// Jobs that read from a device get more workers, and are told where their
+// bytes came from; jobs that read from memory keep the workers they had and
+// are told so once a worker has seen some of them.
+TEST(OrderedPool, JobsThatReadFromADeviceGetMoreWorkers) {
+    constexpr std::size_t kMostWorkers = 6;
+    for (const bool fromDevice : {false, true}) {
+        std::atomic<int> toldDevice{0};
+        std::atomic<int> toldMemory{0};
+        std::vector<int> order;
+        std::size_t workers = 0;
+        {
+            Pool pool(
+                2,
+                [&](const int& item) {
+                    if (fromDevice) t_deviceBytes += 16 * 1024;
+                    ++(Pool::ReadingFromDevice() ? toldDevice : toldMemory);
+                    return item;
+                },
+                [&](const int& item, const int&) { order.push_back(item); }, [] {},
+                DeviceWaits{kMostWorkers, [] { return t_deviceBytes; }});
+            for (int item = 0; item < kItems; ++item) pool.Submit(item);
+            pool.Drain();
+            workers = pool.workerCount();
+        }
+        ASSERT_EQ(order.size(), static_cast<std::size_t>(kItems)) << fromDevice;
+        for (int item = 0; item < kItems; ++item) EXPECT_EQ(order[item], item) << fromDevice;
+        EXPECT_EQ(workers, fromDevice ? kMostWorkers : 2u) << fromDevice;
+        if (fromDevice) {
+            EXPECT_EQ(toldMemory, 0);
+        } else {
+            EXPECT_GT(toldMemory, kItems / 2);
+        }
+    }
 }
 
 }  // namespace

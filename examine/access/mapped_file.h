@@ -18,15 +18,16 @@ enum class OpenStatus {
     kMapped,       // open and mapped: data() and size() describe the whole file
     kCannotOpen,   // every failure to open: too long, missing, not a regular file, refused ...
     kNotMapped,    // opened, but no view of it could be made (length 0; on Windows also no address space)
-    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFewBytes, or none could be made):
+    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFew*, or none could be made):
                    // read it through descriptor()
 };
 
 // What the opener is going to read, which decides whether the file is mapped
 // and what the system is asked to read ahead.
 enum class FileUse {
-    kEveryByte,  // mapped at once, read ahead in order
-    kFewBytes,   // POSIX: not mapped, nothing read ahead (Windows maps it all the same)
+    kEveryByte,       // mapped at once, read ahead in order
+    kFewBytes,        // POSIX: not mapped, the system asked to read nothing ahead (Windows maps it all the same)
+    kFewCachedBytes,  // the same, but nothing asked: the bytes are expected in memory, where asking costs a call
 };
 
 // Why a file could not be opened, when it is not one of the system's errors.
@@ -36,10 +37,16 @@ inline constexpr int kNotRegularFile = -1;
 // declaration: view first, file last.
 class MappedFile {
 public:
+    // Opens `path` as the user named it: what it leads to is checked before
+    // anything is opened, so a device or a FIFO is never opened.
     OpenStatus Open(const char* path, PathPolicy policy, FileUse use = FileUse::kEveryByte);
 #ifndef _WIN32
-    // Opens `name` relative to the open directory `directory` (or AT_FDCWD);
-    // `path` is how the caller names it, which kDialog holds to its limit.
+    // Opens `name`, which the open directory `directory` (or AT_FDCWD) listed
+    // as a file a moment ago: with one open that follows no link and waits
+    // for nothing, and a check of what was opened, so that a FIFO or device
+    // put in its place meanwhile is closed unread. A name that is a link is
+    // opened as Open opens. `path` is how the caller names it, which kDialog
+    // holds to its limit.
     OpenStatus OpenAt(int directory, const char* name, const char* path, PathPolicy policy,
                       FileUse use = FileUse::kEveryByte);
     int descriptor() const { return file_.get(); }
@@ -52,6 +59,10 @@ public:
     std::size_t size() const;
 
 private:
+#ifndef _WIN32
+    OpenStatus OpenNamed(int directory, const char* name, const char* path, PathPolicy policy, FileUse use,
+                         bool listed);
+#endif
 #ifdef _WIN32
     CFile dialogFile_;  // PathPolicy::kDialog: opened as the dialog opens
     FileHandle file_;   // PathPolicy::kSystem: opened through the wide API

@@ -27,9 +27,9 @@ int RetriedOnSignal(Call call) {
 
 // Opens what `name` leads to for reading only when it is a regular file, and
 // opens nothing else on the way: opening a device can act on it (a tape
-// rewinds), opening a FIFO wakes a writer waiting for a reader.
-FileDescriptor OpenRegularFile(int directory, const char* name, int* error) {
-    struct stat info;
+// rewinds), opening a FIFO wakes a writer waiting for a reader. `info` is
+// what was opened.
+FileDescriptor OpenRegularFile(int directory, const char* name, struct stat* info, int* error) {
 #ifdef O_PATH
     // Linux: an O_PATH descriptor holds whatever the name leads to without
     // opening it. Once fstat says that object is a regular file, the object
@@ -40,12 +40,12 @@ FileDescriptor OpenRegularFile(int directory, const char* name, int* error) {
         *error = errno;
         return {};
     }
-    if (fstat(handle.get(), &info) != 0) {
+    if (fstat(handle.get(), info) != 0) {
         *error = errno;
         return {};
     }
-    if (!S_ISREG(info.st_mode)) {
-        *error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+    if (!S_ISREG(info->st_mode)) {
+        *error = S_ISDIR(info->st_mode) ? EISDIR : kNotRegularFile;
         return {};
     }
     if (g_betweenCheckAndOpen) g_betweenCheckAndOpen();
@@ -61,12 +61,12 @@ FileDescriptor OpenRegularFile(int directory, const char* name, int* error) {
     // macOS and others have no O_PATH: a name is checked first, and the
     // descriptor again after opening; O_NONBLOCK keeps a FIFO put in place
     // meanwhile from blocking, O_NOCTTY a terminal from becoming ours.
-    if (fstatat(directory, name, &info, 0) != 0) {
+    if (fstatat(directory, name, info, 0) != 0) {
         *error = errno;
         return {};
     }
-    if (!S_ISREG(info.st_mode)) {
-        *error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+    if (!S_ISREG(info->st_mode)) {
+        *error = S_ISDIR(info->st_mode) ? EISDIR : kNotRegularFile;
         return {};
     }
     if (g_betweenCheckAndOpen) g_betweenCheckAndOpen();
@@ -75,8 +75,29 @@ FileDescriptor OpenRegularFile(int directory, const char* name, int* error) {
         *error = errno;
         return {};
     }
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(file.get(), info) != 0 || !S_ISREG(info->st_mode)) {
         *error = kNotRegularFile;
+        return {};
+    }
+    return file;
+}
+
+// Opens `name`, which its directory listed as a regular file a moment ago
+// and most likely still is one: one open that follows no link and waits for
+// nothing (a FIFO put in its place meanwhile opens at once, a terminal does
+// not become ours), then fstat says what was opened. Half the calls of the
+// careful opening above. A name that fails to open so, a link put in its
+// place among them, takes the careful opening, which says why.
+FileDescriptor OpenListedFile(int directory, const char* name, struct stat* info, int* error) {
+    FileDescriptor file(RetriedOnSignal(
+        [&] { return openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); }));
+    if (!file) return OpenRegularFile(directory, name, info, error);
+    if (fstat(file.get(), info) != 0) {
+        *error = errno;
+        return {};
+    }
+    if (!S_ISREG(info->st_mode)) {
+        *error = S_ISDIR(info->st_mode) ? EISDIR : kNotRegularFile;
         return {};
     }
     return file;
@@ -137,10 +158,15 @@ std::size_t MappedFile::size() const { return view_.get().length; }
 
 OpenStatus MappedFile::Open(const char* path, PathPolicy policy, FileUse use) {
     if (path == nullptr) path = "";
-    return OpenAt(AT_FDCWD, path, path, policy, use);
+    return OpenNamed(AT_FDCWD, path, path, policy, use, false);
 }
 
 OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path, PathPolicy policy, FileUse use) {
+    return OpenNamed(directory, name, path, policy, use, true);
+}
+
+OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* path, PathPolicy policy, FileUse use,
+                                 bool listed) {
     *this = MappedFile();  // whatever was open before goes first
     if (name[0] == '\0' || path[0] == '\0') {
         error_ = ENOENT;
@@ -150,22 +176,17 @@ OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path,
         error_ = DialogPathError(path);
         if (error_ != 0) return OpenStatus::kCannotOpen;
     }
-    FileDescriptor file = OpenRegularFile(directory, name, &error_);
-    if (!file) return OpenStatus::kCannotOpen;
     struct stat info;
-    if (fstat(file.get(), &info) != 0) {
-        error_ = errno;
-        return OpenStatus::kCannotOpen;
-    }
-    file_ = std::move(file);
+    file_ = listed ? OpenListedFile(directory, name, &info, &error_) : OpenRegularFile(directory, name, &info, &error_);
+    if (!file_) return OpenStatus::kCannotOpen;
 
     if (info.st_size <= 0) return OpenStatus::kNotMapped;
     length_ = static_cast<std::uint64_t>(info.st_size);
-    if (use == FileUse::kFewBytes) {
-        // Reading ahead, the system would read much of a photo to give the
-        // few blocks that hold its structure; and reading those blocks costs
-        // less than mapping and unmapping the whole file.
-        posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
+    if (use != FileUse::kEveryByte) {
+        // Reading ahead, the system would read much of a photo from the
+        // device to give the few blocks that hold its structure; and reading
+        // those blocks costs less than mapping and unmapping the whole file.
+        if (use == FileUse::kFewBytes) posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
         return OpenStatus::kOpened;
     }
     // A file larger than the address space, or a mapping refused (a limit on

@@ -8,8 +8,9 @@ namespace {
 
 // How a file is read: the byte rule reads every byte, the structure only the
 // few it leads to (kBest turns to the rule only outside known containers).
-FileUse UseOf(CountMethod method) {
-    return method == CountMethod::kRule ? FileUse::kEveryByte : FileUse::kFewBytes;
+FileUse UseOf(CountMethod method, BytesFrom from) {
+    if (method == CountMethod::kRule) return FileUse::kEveryByte;
+    return from == BytesFrom::kMemory ? FileUse::kFewCachedBytes : FileUse::kFewBytes;
 }
 
 // The examination of a file `file` has just tried to open, as `opened` says.
@@ -44,17 +45,17 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
 
 }  // namespace
 
-Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts) {
+Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts, BytesFrom from) {
     MappedFile file;
-    const OpenStatus opened = file.Open(path, policy, UseOf(method));
+    const OpenStatus opened = file.Open(path, policy, UseOf(method, from));
     return ExamineOpened(file, opened, method, facts, kCountEntryPattern, kCountEntryPatternLength);
 }
 
 #ifndef _WIN32
 Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
-                      Facts facts) {
+                      Facts facts, BytesFrom from) {
     MappedFile file;
-    const OpenStatus opened = file.OpenAt(directory, name, path, policy, UseOf(method));
+    const OpenStatus opened = file.OpenAt(directory, name, path, policy, UseOf(method, from));
     return ExamineOpened(file, opened, method, facts, kCountEntryPattern, kCountEntryPatternLength);
 }
 #endif

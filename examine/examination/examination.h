@@ -49,14 +49,24 @@ enum class Facts {
     kWithCamera,  // the camera's facts too, read from the structure whatever the method
 };
 
+// Where the caller expects a file's bytes to come from, judging by the files
+// before it. From a device, the structured reading asks the system to read
+// nothing ahead of the few blocks it needs; from memory, asking would only
+// cost a system call.
+enum class BytesFrom {
+    kDevice,
+    kMemory,
+};
+
 // Opens `path` under `policy` (mapped_file.h) and looks for its count by
 // `method`: for kBest, the reading AnsweringReading chooses (count_method.h).
-Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts);
+Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts,
+                    BytesFrom from = BytesFrom::kDevice);
 
 #ifndef _WIN32
-// The same for `name` in the open directory `directory` (or AT_FDCWD), which
-// the caller calls `path`: the file found is the one opened, whatever the
-// path leads to meanwhile.
+// The same for `name`, which the open directory `directory` listed as a file
+// (MappedFile::OpenAt), and the caller calls `path`: the file found is the
+// one opened, whatever the path leads to meanwhile.
 Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
-                      Facts facts);
+                      Facts facts, BytesFrom from = BytesFrom::kDevice);
 #endif

@@ -1,5 +1,6 @@
 #include "examine/structure/structure_reader.h"
 
+#include <cstring>
 #include <new>
 
 StructureReader::StructureReader(std::uint64_t fileSize, bool canMapWholeFile)
@@ -28,23 +29,28 @@ unsigned char* StructureReader::Space() {
         return nullptr;
     }
     try {
-        held_.resize(static_cast<std::size_t>(wanted_));
+        if (heldSize_ != wanted_) {
+            std::unique_ptr<unsigned char[]> room(new unsigned char[static_cast<std::size_t>(wanted_)]);
+            if (loaded_ > 0) std::memcpy(room.get(), held_.get(), static_cast<std::size_t>(loaded_));
+            held_ = std::move(room);
+            heldSize_ = static_cast<std::size_t>(wanted_);
+        }
     } catch (const std::bad_alloc&) {
         Finish(std::nullopt);
         return nullptr;
     }
-    return held_.data() + loaded_;
+    return held_.get() + loaded_;
 }
 
 void StructureReader::Gave(bool complete) {
     if (done_) return;
-    if (!complete || held_.size() != wanted_) {
+    if (!complete || heldSize_ != wanted_) {
         Finish(std::nullopt);
         return;
     }
     bytesBroughtIn_ += wanted_ - loaded_;
     loaded_ = wanted_;
-    const StructurePass pass = ReadStructurePass(held_.data(), held_.size(), fileSize_);
+    const StructurePass pass = ReadStructurePass(held_.get(), heldSize_, fileSize_);
     if (pass.needEnd == 0) {
         Finish(pass.reading);
         return;
@@ -74,5 +80,6 @@ void StructureReader::NoWholeFile() {
 void StructureReader::Finish(std::optional<StructuredReading> result) {
     result_ = result;
     done_ = true;
-    held_ = std::vector<unsigned char>();
+    held_.reset();
+    heldSize_ = 0;
 }

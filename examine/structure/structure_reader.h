@@ -18,8 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "examine/structure/structure.h"
 
@@ -76,8 +76,11 @@ private:
 
     std::uint64_t fileSize_;
     bool canMapWholeFile_;
-    std::vector<unsigned char> held_;  // room for the file's first bytes
-    std::uint64_t loaded_ = 0;         // the file's bytes [0, loaded_) are in held_
+    // Room for the file's first heldSize_ bytes, not cleared first: only the
+    // bytes [0, loaded_) are read, and those were all written.
+    std::unique_ptr<unsigned char[]> held_;
+    std::size_t heldSize_ = 0;
+    std::uint64_t loaded_ = 0;  // the file's bytes [0, loaded_) are in held_
     std::uint64_t wanted_ = 0;         // the bytes [0, wanted_) the next pass needs
     int passes_ = 0;
     bool allOfIt_ = false;   // no view could be had: the whole file is brought in
