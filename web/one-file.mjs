@@ -2,7 +2,9 @@
 // folder (web/build): a browser loads no module script and no .wasm file
 // from a file: address, so everything the page needs is inside it, and its
 // security policy allows exactly that content (the hash of its script and
-// of its style) and nothing from anywhere else.
+// of its style) and nothing from anywhere else. The notices of the
+// third-party code in it (NOTICES.txt) travel in it too: in a comment at
+// its top, and in place of the served page's link to NOTICES.txt.
 //   node web/one-file.mjs BUILT_DIR OUTPUT
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -60,4 +62,17 @@ replaceOnce('<script type="module" src="app.mjs"></script>', [
   `<script type="text/plain" id="read-worker">${inline('read-worker.js', read('read-worker.js'))}</script>`,
   `<script type="module">${inline('the modules', script)}</script>`,
 ].join('\n'));
+
+// The notices, word for word, in a comment right after the charset: a
+// browser looks for the charset in the first 1024 bytes only. A comment
+// ends at the first "-->" (and HTML forbids "<!--" and "--!>" in one).
+const notices = read('NOTICES.txt');
+if (/-->|<!--|--!>|<!-$/.test(notices)) fail('NOTICES.txt holds "-->", "<!--" or "--!>", or ends in "<!-"');
+replaceOnce('<meta charset="utf-8">\n', `<meta charset="utf-8">\n<!--\n${notices}-->\n`);
+// The footer's link would lead nowhere from a lone file: the same words
+// open the notices in place.
+const escaped = notices.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+const link = /<a href="NOTICES\.txt" data-text="notices">([^<]*)<\/a>/.exec(page);
+replaceOnce(link?.[0] ?? '(the link to NOTICES.txt)',
+            `<details><summary data-text="notices">${link?.[1]}</summary><pre>${escaped}</pre></details>`);
 writeFileSync(output, page);

@@ -45,6 +45,7 @@ export const TEXTS = {
     error: (message) => `The page could not start its reader: ${message}`,
     stopped: (message) => `The page's reader stopped: ${message}`,
     progress: 'Progress',
+    notices: 'Third-party licences',
   },
   zh: {
     title: 'Pelquaro：快门使用次数',
@@ -79,6 +80,7 @@ export const TEXTS = {
     error: (message) => `本页无法启动读取程序：${message}`,
     stopped: (message) => `本页的读取程序已停止：${message}`,
     progress: '进度',
+    notices: '第三方软件许可证',
   },
 };
 

@@ -20,6 +20,8 @@ const samples = fileURLToPath(new URL('../../../shared/samples/', import.meta.ur
 // Where the screenshot of the samples' run goes (docs/web.png is one of these).
 const screenshot = process.env.SCREENSHOT ?? fileURLToPath(new URL('../../build/web.png', import.meta.url));
 const MiB = 1024 * 1024;
+// The notices of the third-party code in the page, as the page must carry them.
+const notices = readFileSync(fileURLToPath(new URL('../../packaging/PAGE-NOTICES.txt', import.meta.url)), 'utf8');
 
 const oneFile = process.argv.includes('--one-file');
 const server = oneFile ? null : await startServer(built, 0);
@@ -175,6 +177,31 @@ const checks = [
     assert.equal(await page.inputValue('#language'), 'zh');
     assert.match(await page.textContent('#privacy'), /不会离开这台电脑/);
     await zh.close();
+  }],
+
+  ['the footer leads to the third-party licences, word for word, in both languages', async () => {
+    const page = await openPage();
+    const label = 'footer [data-text="notices"]';
+    await page.selectOption('#language', 'zh');
+    assert.equal(await page.textContent(label), '第三方软件许可证');
+    await page.selectOption('#language', 'en');
+    assert.equal(await page.textContent(label), 'Third-party licences');
+    if (oneFile) {
+      // The lone file holds them: in a comment at its top, and opening in place.
+      assert.equal(await page.evaluate(() => [...document.head.childNodes]
+        .find((node) => node.nodeType === Node.COMMENT_NODE)?.data), `\n${notices}`);
+      assert.equal(await page.isVisible('footer pre'), false);
+      await page.click(label);
+      assert.equal(await page.isVisible('footer pre'), true);
+      assert.equal(await page.textContent('footer pre'), notices);
+    } else {
+      // Served beside the page, as text. (Fetched, not followed: a browser
+      // showing a text file asks its host for an icon, which this one has not.)
+      const response = await page.request.get(await page.$eval(label, (link) => link.href));
+      assert.match(response.headers()['content-type'], /^text\/plain/);
+      assert.equal(await response.text(), notices);
+    }
+    await page.close();
   }],
 
   ['a dropped file is examined', async () => {
