@@ -7,6 +7,7 @@ import { readdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
+import { IN_FLIGHT } from '../web/reader.mjs';
 import { startServer } from '../web/serve.mjs';
 
 const { chromium } = createRequire(new URL('../web/package.json', import.meta.url))('playwright-core');
@@ -31,13 +32,14 @@ function commandLine(dir) {
 }
 
 // The floor, in a fresh tab of the same browser: only the first 16 KiB of
-// each photo read (the structure's first block), 16 at a time, with no
-// core and no table; milliseconds from the pick to the last read.
+// each photo read (the structure's first block), as many at a time as the
+// page reads, with no core and no table; seconds from the pick to the last
+// read.
 async function readFloor(browser) {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.evaluate(() => {
+  await page.evaluate((inFlight) => {
     const input = Object.assign(document.createElement('input'), { type: 'file', id: 'floor', multiple: true, webkitdirectory: true });
     document.body.append(input);
     window.floorDone = new Promise((resolve) => input.addEventListener('change', async () => {
@@ -47,10 +49,10 @@ async function readFloor(browser) {
       const lane = async () => {
         while (next < files.length) await files[next++].slice(0, 16 * 1024).arrayBuffer();
       };
-      await Promise.all(Array.from({ length: 16 }, lane));
+      await Promise.all(Array.from({ length: inFlight }, lane));
       resolve(performance.now() - started);
     }));
-  });
+  }, IN_FLIGHT);
   await page.setInputFiles('#floor', photos);
   const milliseconds = await page.evaluate(() => window.floorDone);
   await context.close();

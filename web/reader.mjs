@@ -13,7 +13,7 @@ export const MiB = 1024 * 1024;
 export const DEFAULT_SLICE = 8 * MiB;
 // Files examineMany reads at once, and the most it has started and not yet
 // handed on (the command line's window is as wide).
-export const IN_FLIGHT = 16;
+export const IN_FLIGHT = 64;
 export const MAX_WAITING = 256;
 
 export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
