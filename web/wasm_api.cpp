@@ -69,16 +69,19 @@ void Answer(FileReading* file, const ShutterCounts& counts) {
     file->rule.reset();
 }
 
-// Ends the reading with no answer: the page says so rather than "no count".
-void NotRead(FileReading* file) {
-    Examination notRead;
-    notRead.status = ExamineStatus::kNoCount;
-    notRead.method = file->examination.method;
-    file->examination = notRead;
-    file->notRead = true;
+// Ends the reading with `status` and nothing found, in the reading it was at.
+void EndWith(FileReading* file, ExamineStatus status, bool notRead) {
+    Examination ended;
+    ended.status = status;
+    ended.method = file->examination.method;
+    file->examination = ended;
+    file->notRead = notRead;
     file->done = true;
     file->rule.reset();
 }
+
+// Ends the reading with no answer: the page says so rather than "no count".
+void NotRead(FileReading* file) { EndWith(file, ExamineStatus::kNoCount, true); }
 
 // The structure is read: it answers, or the rule is started.
 void AfterStructure(FileReading* file) {
@@ -179,15 +182,7 @@ EMSCRIPTEN_KEEPALIVE void pq_gave(FileReading* file, int complete) {
 
 // The file can no longer be read (gone, or its permission taken away since
 // it was picked): it is reported as one that cannot be opened.
-EMSCRIPTEN_KEEPALIVE void pq_cannot_read(FileReading* file) {
-    Examination gone;
-    gone.status = ExamineStatus::kCannotOpen;
-    gone.method = file->examination.method;
-    file->examination = gone;
-    file->notRead = false;
-    file->done = true;
-    file->rule.reset();
-}
+EMSCRIPTEN_KEEPALIVE void pq_cannot_read(FileReading* file) { EndWith(file, ExamineStatus::kCannotOpen, false); }
 
 // The file as the command line's --json line, for `path` (UTF-8).
 EMSCRIPTEN_KEEPALIVE const char* pq_json(const FileReading* file, const char* path) {
