@@ -1,0 +1,324 @@
+// One camera opened through libgphoto2 (LGPL, linked dynamically): its
+// body's report, its cards' newest photo, that photo's bytes.
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "camera/camera_session.h"
+#include "camera/gphoto2_ports.h"
+#include "camera/photo_reading.h"
+#include "camera/usb_device.h"
+#include "base/handles_posix.h"
+
+namespace {
+
+std::uint64_t g_photoBytesRead = 0;
+
+// Over USB a read is one request to the camera: a bounded piece keeps each
+// within the library's time limit.
+constexpr std::size_t kCameraReadPiece = 1 << 20;
+
+void KeepLibraryError(GPContext*, const char* text, void* data) {
+    if (text != nullptr) *static_cast<std::string*>(data) = text;
+}
+
+}  // namespace
+
+ContextOwner NewContext(std::string* errors) {
+    ContextOwner context(gp_context_new());
+    if (context) gp_context_set_error_func(context.get(), KeepLibraryError, errors);
+    return context;
+}
+
+bool CamerasAvailable() { return true; }
+
+std::uint64_t CameraPhotoBytesRead() { return g_photoBytesRead; }
+
+CameraSession::CameraSession(const std::string& model, const std::string& port) : port_(port) {
+    context_ = NewContext(&libraryError_);
+    if (!context_) {
+        failure_ = "out of memory";
+        return;
+    }
+    if (IsFolderPort(port)) {
+        struct stat folder;
+        if (stat(FolderOfPort(port).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+            failure_ = "no camera at " + port + ": no such folder";
+            return;
+        }
+    }
+    const std::string node = UsbDeviceNode(port);
+    if (std::string refused = NoPermissionMessage(port, node); !refused.empty()) {
+        failure_ = std::move(refused);
+        return;
+    }
+    CameraAbilitiesList* abilitiesList = nullptr;
+    GPPortInfoList* portList = nullptr;
+    Camera* camera = nullptr;
+    gp_abilities_list_new(&abilitiesList);
+    const AbilitiesListOwner abilitiesOwner(abilitiesList);
+    gp_port_info_list_new(&portList);
+    const PortInfoListOwner portsOwner(portList);
+    gp_camera_new(&camera);
+    CameraOwner cameraOwner(camera);
+    if (!abilitiesOwner || !portsOwner || !cameraOwner) {
+        failure_ = "out of memory";
+        return;
+    }
+    int code = gp_abilities_list_load(abilitiesList, context_.get());
+    const int modelIndex = code < GP_OK ? code : gp_abilities_list_lookup_model(abilitiesList, model.c_str());
+    CameraAbilities abilities;
+    if (modelIndex < GP_OK || (code = gp_abilities_list_get_abilities(abilitiesList, modelIndex, &abilities)) < GP_OK) {
+        failure_ = "libgphoto2 has no driver for the camera \"" + model + "\" at " + port;
+        return;
+    }
+    code = gp_port_info_list_load(portList);
+    const int portIndex = code < GP_OK ? code : gp_port_info_list_lookup_path(portList, port.c_str());
+    GPPortInfo portInfo;
+    if (portIndex < GP_OK || gp_port_info_list_get_info(portList, portIndex, &portInfo) < GP_OK) {
+        failure_ = "no camera at " + port;
+        return;
+    }
+    gp_camera_set_abilities(camera, abilities);
+    gp_camera_set_port_info(camera, portInfo);
+    code = gp_camera_init(camera, context_.get());
+    if (code == GP_ERROR_IO_USB_CLAIM) {
+        failure_ = HeldMessage(port, node, ProgramsHolding(node));
+        return;
+    }
+    if (code < GP_OK) {
+        Fail("talk to", code);
+        return;
+    }
+    camera_ = std::move(cameraOwner);
+}
+
+void CameraSession::Fail(const std::string& doing, int code) {
+    const std::string node = UsbDeviceNode(port_);
+    const bool gone = IsFolderPort(port_) ? !PathExists(FolderOfPort(port_)) : !node.empty() && !PathExists(node);
+    if (gone) {
+        failure_ = "the camera at " + port_ +
+                   " went away (unplugged or switched off?): connect it again, switch it on and try again";
+        return;
+    }
+    if (std::string refused = NoPermissionMessage(port_, node); !refused.empty()) {
+        failure_ = std::move(refused);
+        return;
+    }
+    failure_ = "cannot " + doing + " the camera at " + port_ + ": " + gp_result_as_string(code);
+    if (!libraryError_.empty()) failure_ += " (" + libraryError_ + ")";
+}
+
+BodyReport CameraSession::Body() {
+    CameraWidget* tree = nullptr;
+    if (gp_camera_get_config(camera_.get(), &tree, context_.get()) < GP_OK) return ReadBodyReport(nullptr);
+    const WidgetOwner owner(tree);
+    return ReadBodyReport(tree);
+}
+
+bool CameraSession::ListFolder(const std::string& folder, bool folders, std::vector<std::string>* names) {
+    ListOwner list = NewList();
+    if (!list) {
+        failure_ = "out of memory";
+        return false;
+    }
+    const int code = folders ? gp_camera_folder_list_folders(camera_.get(), folder.c_str(), list.get(), context_.get())
+                             : gp_camera_folder_list_files(camera_.get(), folder.c_str(), list.get(), context_.get());
+    if (code < GP_OK) {
+        Fail("list the folder " + folder + " on", code);
+        return false;
+    }
+    const int count = gp_list_count(list.get());
+    for (int i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        if (gp_list_get_name(list.get(), i, &name) == GP_OK && name != nullptr) names->emplace_back(name);
+    }
+    return true;
+}
+
+// The newest photo under the DCIM folder of the card whose folders start at
+// `base`: the folders newest first, until one holds a photo.
+std::optional<CardPhoto> CameraSession::NewestOnCard(const std::string& base, bool* failed) {
+    std::vector<std::string> top;
+    if (!ListFolder(base, true, &top)) {
+        *failed = true;
+        return std::nullopt;
+    }
+    const auto dcim = std::find_if(top.begin(), top.end(),
+                                   [](const std::string& name) { return strcasecmp(name.c_str(), "DCIM") == 0; });
+    if (dcim == top.end()) return std::nullopt;
+    const std::string dcimFolder = JoinFolder(base, *dcim);
+    std::vector<std::string> folders;
+    if (!ListFolder(dcimFolder, true, &folders)) {
+        *failed = true;
+        return std::nullopt;
+    }
+    for (const std::string& folder : FoldersNewestFirst(folders)) {
+        std::vector<std::string> files;
+        const std::string path = JoinFolder(dcimFolder, folder);
+        if (!ListFolder(path, false, &files)) {
+            *failed = true;
+            return std::nullopt;
+        }
+        if (const std::optional<std::string> newest = NewestPhotoName(files)) return CardPhoto{path, *newest};
+    }
+    return std::nullopt;
+}
+
+CameraSession::Search CameraSession::FindNewestPhoto(CardPhoto* photo) {
+    // Each card (storage) has its own base folder; a driver that does not
+    // say has one card at "/".
+    std::vector<std::string> bases;
+    CameraStorageInformation* storages = nullptr;
+    int count = 0;
+    if (gp_camera_get_storageinfo(camera_.get(), &storages, &count, context_.get()) >= GP_OK) {
+        for (int i = 0; i < count; ++i)
+            if ((storages[i].fields & GP_STORAGEINFO_BASE) != 0) bases.emplace_back(storages[i].basedir);
+        std::free(storages);
+    }
+    if (bases.empty()) bases.emplace_back("/");
+    std::optional<CardPhoto> newest;
+    for (const std::string& base : bases) {
+        bool failed = false;
+        const std::optional<CardPhoto> found = NewestOnCard(base, &failed);
+        if (failed) return Search::kFailed;
+        if (found && (!newest || NewerThan(*found, *newest))) newest = found;
+    }
+    if (!newest) return Search::kNoPhoto;
+    *photo = *newest;
+    return Search::kFound;
+}
+
+std::string CameraSession::LocalPath(const CardPhoto& photo) const {
+    return FolderOfPort(port_) + JoinFolder(photo.folder, photo.name);
+}
+
+std::optional<std::uint64_t> CameraSession::PhotoSize(const CardPhoto& photo) {
+    if (IsFolderPort(port_)) {
+        struct stat status;
+        if (stat(LocalPath(photo).c_str(), &status) != 0) {
+            Fail("read", GP_ERROR_FILE_NOT_FOUND);
+            return std::nullopt;
+        }
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+    CameraFileInfo info;
+    const int code = gp_camera_file_get_info(camera_.get(), photo.folder.c_str(), photo.name.c_str(), &info,
+                                             context_.get());
+    if (code < GP_OK) {
+        Fail("read", code);
+        return std::nullopt;
+    }
+    if ((info.file.fields & GP_FILE_INFO_SIZE) == 0) {
+        failure_ = "the camera at " + port_ + " does not say how long " + photo.name + " is";
+        return std::nullopt;
+    }
+    return info.file.size;
+}
+
+bool CameraSession::ReadPhoto(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length) {
+    bool read = false;
+    if (route_ == Route::kUnknown || route_ == Route::kCameraReads) {
+        read = ReadByCamera(photo, offset, into, length);
+    } else if (route_ == Route::kFolderFile) {
+        read = ReadFromFolder(photo, offset, into, length);
+    } else {
+        read = ReadFromWhole(photo, offset, into, length);
+    }
+    if (afterEachRead) afterEachRead();
+    return read;
+}
+
+bool CameraSession::ReadByCamera(const CardPhoto& photo, std::uint64_t offset, unsigned char* into,
+                                 std::size_t length) {
+    while (length > 0) {
+        std::uint64_t got = std::min(length, kCameraReadPiece);
+        const int code = gp_camera_file_read(camera_.get(), photo.folder.c_str(), photo.name.c_str(),
+                                             GP_FILE_TYPE_NORMAL, offset, reinterpret_cast<char*>(into), &got,
+                                             context_.get());
+        if (code == GP_ERROR_NOT_SUPPORTED && route_ == Route::kUnknown) {
+            // The driver reads whole files only.
+            route_ = IsFolderPort(port_) ? Route::kFolderFile : Route::kWholeFile;
+            return route_ == Route::kFolderFile ? ReadFromFolder(photo, offset, into, length)
+                                                : ReadFromWhole(photo, offset, into, length);
+        }
+        if (code < GP_OK || got == 0 || got > length) {
+            Fail("read " + photo.name + " from", code < GP_OK ? code : GP_ERROR_CORRUPTED_DATA);
+            return false;
+        }
+        route_ = Route::kCameraReads;
+        g_photoBytesRead += got;
+        into += got;
+        offset += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool CameraSession::ReadFromFolder(const CardPhoto& photo, std::uint64_t offset, unsigned char* into,
+                                   std::size_t length) {
+    // Opened for each read, as a camera is asked for each piece: a folder
+    // that goes away meanwhile is seen as a camera that went away.
+    const FileDescriptor file(open(LocalPath(photo).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file) {
+        Fail("read " + photo.name + " from", GP_ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    while (length > 0) {
+        const ssize_t got = pread(file.get(), into, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            Fail("read " + photo.name + " from", GP_ERROR_IO_READ);
+            return false;
+        }
+        g_photoBytesRead += static_cast<std::uint64_t>(got);
+        into += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool CameraSession::ReadFromWhole(const CardPhoto& photo, std::uint64_t offset, unsigned char* into,
+                                  std::size_t length) {
+    if (!whole_) {
+        const std::optional<std::uint64_t> size = PhotoSize(photo);
+        if (!size) return false;
+        if (*size > kMaxPhotoBytesHeld) {
+            failure_ = "the camera at " + port_ + " sends only whole files, and " + photo.name +
+                       " is larger than pelquaro brings in from a camera";
+            return false;
+        }
+        CameraFile* file = nullptr;
+        gp_file_new(&file);
+        CameraFileOwner owner(file);
+        const int code = owner ? gp_camera_file_get(camera_.get(), photo.folder.c_str(), photo.name.c_str(),
+                                                    GP_FILE_TYPE_NORMAL, file, context_.get())
+                               : GP_ERROR_NO_MEMORY;
+        if (code < GP_OK) {
+            Fail("read " + photo.name + " from", code);
+            return false;
+        }
+        whole_ = std::move(owner);
+        const char* data = nullptr;
+        unsigned long broughtIn = 0;
+        gp_file_get_data_and_size(whole_.get(), &data, &broughtIn);
+        g_photoBytesRead += broughtIn;
+    }
+    const char* data = nullptr;
+    unsigned long size = 0;
+    if (gp_file_get_data_and_size(whole_.get(), &data, &size) < GP_OK || offset > size || length > size - offset) {
+        failure_ = "the camera at " + port_ + " sent " + photo.name + " shorter than it said";
+        return false;
+    }
+    std::memcpy(into, data + offset, length);
+    return true;
+}
