@@ -1,7 +1,7 @@
 // The page: takes files from the pickers or a drop, examines them with the
 // wasm core (several at a time, reader.mjs), and shows one row per file.
 import createPelquaro from './pelquaro.mjs';
-import { clearSummary, createReader, summarizeBodies, toCsv } from './reader.mjs';
+import { clearSummary, createReader, displayed, summarizeBodies, toCsv } from './reader.mjs';
 import { TEXTS, pickLanguage } from './texts.mjs';
 import { createWorkerReads } from './worker-reads.mjs';
 
@@ -54,7 +54,7 @@ function resultRow(row) {
   tr.dataset.method = row.method;
   tr.dataset.countResets = row.count_resets ?? '';
   const texts = t();
-  cell(tr, row.path, 'path');
+  cell(tr, displayed(core, row.path), 'path');
   cell(tr, row.count, 'number count');
   cell(tr, row.mechanical_count, 'number');
   cell(tr, texts.methods[row.method] ?? row.method);
@@ -104,7 +104,8 @@ function setHead(table, names) {
 function flagText(flag, texts) {
   const { file, serial_on_other_models: serial, ...pairs } = texts.flags;
   if (flag.flag === 'serial_on_other_models') return serial(flag.models);
-  return pairs[flag.flag](file(flag.earlier), file(flag.later), flag.bound_per_second);
+  const named = (at) => file({ ...at, path: displayed(core, at.path) });
+  return pairs[flag.flag](named(flag.earlier), named(flag.later), flag.bound_per_second);
 }
 
 // One row per camera body of the files read so far, as the command line's

@@ -178,6 +178,13 @@ export function clearSummary(Module) {
   Module._pq_summary_clear();
 }
 
+// A file's name as the page shows it: as the command line writes names for a
+// person, with the characters that would hide or turn text around (and
+// controls) written as escapes, so that no name passes for another.
+export function displayed(Module, name) {
+  return withText(Module, name, (at) => Module.UTF8ToString(Module._pq_display(at)));
+}
+
 // Examined rows as the command line's --csv gives them: its header, then
 // each row's line.
 export function toCsv(Module, rows) {

@@ -30,6 +30,7 @@
 #include "examine/rule/piece_search.h"
 #include "examine/structure/structure_reader.h"
 #include "examine/summary/summary.h"
+#include "output/escape.h"
 #include "output/output.h"
 
 namespace {
@@ -195,6 +196,13 @@ EMSCRIPTEN_KEEPALIVE const char* pq_json(const FileReading* file, const char* pa
 EMSCRIPTEN_KEEPALIVE const char* pq_csv(const FileReading* file, const char* path) {
     text.clear();
     AppendCsvLine(&text, path, StatusOf(file), ExaminationOf(file));
+    return text.c_str();
+}
+
+// A name (UTF-8) as the page shows it, as the command line writes names for a
+// person: nothing in it hidden, turned around or taken for a line break.
+EMSCRIPTEN_KEEPALIVE const char* pq_display(const char* name) {
+    text = EscapedForDisplay(name == nullptr ? "" : name);
     return text.c_str();
 }
 

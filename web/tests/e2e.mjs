@@ -285,6 +285,35 @@ const checks = [
     await page.close();
   }],
 
+  ['a name that would hide or turn text around shows as the command line writes it, in the table and the flags', async () => {
+    // Two photos of one body whose count goes down (a flag naming both),
+    // named with a right-to-left override (it would show as "photo_exe.jpg"),
+    // a zero-width space, a line feed, an escape and a backslash.
+    const folder = join(scratch, 'names');
+    mkdirSync(folder);
+    const names = ['photo_\u202Egpj.exe', 'zero\u200Bwidth.jpg', 'a\nb.jpg', 'esc\u001B[31m.jpg', 'back\\slash.jpg'];
+    const sources = ['photo-103.jpg', 'photo-002.jpg', 'photo-001.jpg', 'photo-001.jpg', 'photo-001.jpg'];
+    const paths = names.map((name, i) => {
+      writeFileSync(join(folder, name), readFileSync(join(samples, sources[i])));
+      return join(folder, name);
+    });
+    const page = await openPage();
+    await page.setInputFiles('#files', paths);
+    await finished(page);
+    const rows = await tableOf(page);
+    assertMatchesNative(rows, paths);
+    // The command line's line for a person begins with the name as it shows it.
+    const run = spawnSync(NATIVE, ['--', ...names], { cwd: folder, encoding: 'utf8' });
+    const shown = new Set(run.stdout.split('\n').filter(Boolean).map((line) => line.slice(0, line.indexOf('  '))));
+    assert.equal(shown.size, names.length, run.stdout);
+    assert.deepEqual(new Set(rows.map((row) => row.cells[0])), shown);
+    assert.ok(shown.has('photo_\\xe2\\x80\\xaegpj.exe') && shown.has('a\\nb.jpg'), [...shown].join(' '));
+    const flagLines = await page.$$eval('#summary tr.flags div', (lines) => lines.map((line) => line.textContent));
+    assert.equal(flagLines.length, 1);
+    assert.ok(flagLines[0].includes('photo_\\xe2\\x80\\xaegpj.exe') && flagLines[0].includes('zero\\xe2\\x80\\x8bwidth.jpg'), flagLines[0]);
+    await page.close();
+  }],
+
   ['the table saves as CSV', async () => {
     const page = await openPage();
     // A count by each reading, none, a mechanical count, a serial, a serial
