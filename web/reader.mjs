@@ -59,13 +59,13 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
     return true;
   }
 
-  // Reads a file as far as the core asks: its handle, the reading over, for
-  // finish().
-  async function read(blob) {
+  // Reads a file as far as the core asks, or until stopped() is true: its
+  // handle, the reading over, for finish().
+  async function read(blob, stopped = () => false) {
     const file = Module._pq_open(blob.size, sliceSize);
     const readBytes = sliceReader(blob);
     try {
-      while (file !== 0 && Module._pq_next(file) === 1) {
+      while (file !== 0 && !stopped() && Module._pq_next(file) === 1) {
         const offset = Module._pq_offset(file);
         const length = Module._pq_length(file);
         stats.ranges += 1;
@@ -112,8 +112,9 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   // Calls onRow(row) for each in the order given, which is also the order
   // they join the summary. A file is started only while fewer than
   // `maxWaiting` are started and not handed on, so a slow file holds back a
-  // bounded number of read ones. Starts no more files once stopped() is
-  // true.
+  // bounded number of read ones. Once stopped() is true it starts no more
+  // files, reads no further into those started (a large file would hold a
+  // new batch back for as long as it takes to read) and hands none on.
   async function examineMany(entries, onRow, { inFlight = IN_FLIGHT, maxWaiting = MAX_WAITING, stopped = () => false } = {}) {
     const waiting = new Map();  // index -> handle of a file read, not yet handed on
     let next = 0;               // the next entry to start
@@ -139,7 +140,12 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
             continue;
           }
           const index = next++;
-          waiting.set(index, await read(entries[index].blob));
+          const file = await read(entries[index].blob, stopped);
+          if (stopped()) {
+            Module._pq_close(file);
+            break;
+          }
+          waiting.set(index, file);
           handOn();
         }
       } catch (error) {  // the core failed itself: no more files

@@ -314,6 +314,31 @@ const checks = [
     await page.close();
   }],
 
+  ['a folder picked while another is read replaces it: its rows and summary only', async () => {
+    const first = join(scratch, 'first');
+    const second = join(scratch, 'second');
+    mkdirSync(first);
+    mkdirSync(second);
+    const copy = (folder, path) => writeFileSync(join(folder, basename(path)), readFileSync(path));
+    for (const path of samplePaths.slice(0, 20)) copy(first, path);
+    // A movie's worth of bytes the byte rule reads, last in the folder: the
+    // first folder is still being read when the second is picked.
+    const fd = openSync(join(first, 'zz-movie.mov'), 'w');
+    ftruncateSync(fd, 4096 * MiB);
+    closeSync(fd);
+    const secondPaths = samplePaths.slice(20, 23).map((path) => join(second, basename(path)));
+    for (const path of samplePaths.slice(20, 23)) copy(second, path);
+    const page = await openPage();
+    await page.setInputFiles('#folder', first);
+    await page.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 20);
+    await page.setInputFiles('#folder', second);
+    await finished(page);
+    const rows = await tableOf(page);
+    assertMatchesNative(rows, secondPaths, (path) => relative(scratch, path));
+    assert.deepEqual(await bodiesOf(page), expectedSummary(secondPaths.map((path) => relative(scratch, path)), scratch));
+    await page.close();
+  }],
+
   ['the table saves as CSV', async () => {
     const page = await openPage();
     // A count by each reading, none, a mechanical count, a serial, a serial

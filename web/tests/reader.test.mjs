@@ -185,6 +185,20 @@ test('files read several at a time are handed on in order, a slow one holding ba
   await createReader(Module).examineMany(entries, (row) => some.push(row), { inFlight: 4, stopped: () => some.length >= 3 });
   assert.ok(some.length >= 3 && some.length < files.length, `${some.length} rows`);
   assert.deepEqual(some.map((row) => row.path), entries.slice(0, some.length).map((entry) => entry.path));
+
+  // Stopped while a large file is read (the byte rule over 1 GiB of zeros,
+  // 8 MiB at a time): no further piece of it is read, and it is not handed on
+  // as if it had been read.
+  let stop = false;
+  const large = madeUpFile(1024 * MiB, (start, end) => {
+    stop = large.reads.length >= 3;  // a new batch comes while the third piece is read
+    return new ArrayBuffer(end - start);
+  });
+  const handed = [];
+  await createReader(Module).examineMany([{ path: 'large.bin', blob: large }, ...entries.slice(0, 2)],
+                                         (row) => handed.push(row.path), { inFlight: 1, stopped: () => stop });
+  assert.equal(large.reads.length, 3, `${large.reads.length} pieces read, the third as it was stopped`);
+  assert.deepEqual(handed, []);
 });
 
 test('crafted containers and bytes give what the command line gives', async () => {
