@@ -20,6 +20,7 @@ let core = null;
 let reader = null;
 let queue = Promise.resolve();
 let batch = 0;           // a new batch stops the one before it
+let picks = 0;           // the user's picks and drops so far: the last one made is the one read
 
 const t = () => TEXTS[language];
 // The core's bytes and the reads' worker: files beside the page, or, in the
@@ -215,10 +216,13 @@ async function examineAll(entries, picked) {
   setState('done', rows.length, counted);
 }
 
-function start(entries, picked = performance.now()) {
-  if (!reader) return;
+// Reads the files of pick number `pick`, unless the user has picked or
+// dropped others since (a dropped folder is walked first, and a pick made
+// meanwhile must not be replaced by it).
+function start(entries, picked, pick) {
+  if (!reader || pick !== picks) return;
   entries.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
-  batch += 1;  // stops the batch in progress at its next file
+  batch += 1;  // stops the batch in progress: it reads no further piece of any file
   // The reader answers every file, whatever its bytes; only a core that
   // failed itself stops the batch.
   queue = queue.then(() => examineAll(entries, picked)).catch((error) => {
@@ -229,10 +233,11 @@ function start(entries, picked = performance.now()) {
 }
 
 function fromInput(input) {
+  const pick = ++picks;
   const picked = performance.now();
   const entries = [...input.files].map((file) => ({ path: file.webkitRelativePath || file.name, file }));
   input.value = '';
-  start(entries, picked);
+  start(entries, picked, pick);
 }
 
 // Dropped folders are walked through the entries API; plain files come as they are.
@@ -251,6 +256,7 @@ async function entriesOf(entry, list) {
 }
 
 async function fromDrop(dataTransfer) {
+  const pick = ++picks;
   const picked = performance.now();
   const list = [];
   const items = [...(dataTransfer.items || [])];
@@ -260,7 +266,7 @@ async function fromDrop(dataTransfer) {
   } else {
     for (const file of dataTransfer.files) list.push({ path: file.name, file });
   }
-  start(list, picked);
+  start(list, picked, pick);
 }
 
 // ---- wiring

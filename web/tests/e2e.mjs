@@ -339,6 +339,36 @@ const checks = [
     await page.close();
   }],
 
+  ['a folder dropped, then files picked while the folder is walked: the picked files are read, not the folder', async () => {
+    const page = await openPage();
+    // A folder whose listing comes only when the test lets it, holding a photo.
+    await page.evaluate(({ name, base64 }) => {
+      const photo = new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name);
+      const fileEntry = { isFile: true, isDirectory: false, fullPath: `/dropped/${name}`, file: (resolve) => resolve(photo) };
+      let listed = false;
+      const folderEntry = { isFile: false, isDirectory: true, fullPath: '/dropped', createReader: () => ({
+        readEntries: (resolve) => {
+          if (listed) return resolve([]);
+          listed = true;
+          window.listFolder = () => resolve([fileEntry]);
+        },
+      }) };
+      const transfer = { items: [{ kind: 'file', webkitGetAsEntry: () => folderEntry }], files: [] };
+      const drop = Object.defineProperty(new Event('drop', { bubbles: true, cancelable: true }), 'dataTransfer', { value: transfer });
+      document.getElementById('drop').dispatchEvent(drop);
+    }, { name: 'photo-001.jpg', base64: readFileSync(join(samples, 'photo-001.jpg')).toString('base64') });
+    await page.waitForFunction(() => typeof window.listFolder === 'function');
+    const picked = join(samples, 'photo-002.jpg');
+    await page.setInputFiles('#files', [picked]);
+    await finished(page);
+    // The folder's listing comes in now: the walk ends, after the pick.
+    await page.evaluate(() => window.listFolder());
+    await page.waitForTimeout(500);
+    await finished(page);
+    assertMatchesNative(await tableOf(page), [picked]);
+    await page.close();
+  }],
+
   ['the table saves as CSV', async () => {
     const page = await openPage();
     // A count by each reading, none, a mechanical count, a serial, a serial
