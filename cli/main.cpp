@@ -188,18 +188,22 @@ private:
     Pool* pool_ = nullptr;
 };
 
+// --help and --version: what they print is their whole answer, so output
+// that cannot be written fails them as it fails a run.
+int WriteAnswer(const char* text) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout)) return kAllCounted;
+    WriteText(stderr, std::string("pelquaro: cannot write output: ") + std::strerror(errno) + "\n");
+    return kFailed;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv) {
     Options options;
     std::string error;
     switch (ParseArguments(argc, argv, &options, &error)) {
-    case ParseOutcome::kHelp:
-        std::fputs(kUsage, stdout);
-        return 0;
-    case ParseOutcome::kVersion:
-        std::fputs(kVersionText, stdout);
-        return 0;
+    case ParseOutcome::kHelp: return WriteAnswer(kUsage);
+    case ParseOutcome::kVersion: return WriteAnswer(kVersionText);
     case ParseOutcome::kError:
         WriteText(stderr, "pelquaro: " + EscapedForDisplay(error) + "\n" + kUsage);
         return kFailed;

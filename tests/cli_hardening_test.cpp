@@ -225,6 +225,19 @@ TEST(CliHardening, WriteErrorStopsTheRunAtOnce) {
     }
 }
 
+// --help and --version print their whole answer: when it cannot be written
+// they fail as a run does, and say so.
+TEST(CliHardening, HelpAndVersionToOutputThatCannotBeWritten) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    for (const char* option : {"--help", "--version", "-h"}) {
+        const ProgramRun run =
+            RunProgram(PELQUARO_CLI, {option}, dir.path(), {"sh", "-c", "exec \"$0\" \"$@\" > /dev/full"});
+        EXPECT_EQ(run.status, 2) << option;
+        EXPECT_EQ(run.err.rfind("pelquaro: cannot write output: ", 0), 0u) << option << "\n" << run.err;
+    }
+}
+
 // A tree deeper than a small stack could recurse through: 3,000 levels
 // under a stack of 1 MiB. The deep file's path (6,000 bytes, more than the
 // system takes in one name) is opened through its folder: it gives its
