@@ -96,10 +96,9 @@ public:
         printer_.Begin();
         {
             // The total lets the progress line estimate the time left.
-            std::optional<FileCounter> counter;
             if (progress_.enabled()) {
-                counter.emplace(options_.paths, options_.recursive,
-                                [this](std::size_t total) { progress_.SetTotal(total); });
+                counter_.emplace(options_.paths, options_.recursive,
+                                 [this](std::size_t total) { progress_.SetTotal(total); });
             }
             // A worker whose files came from memory so far expects the next
             // one there too.
@@ -117,6 +116,7 @@ public:
             VisitPaths(options_.paths, options_.recursive, *this);
             pool.Drain();
             pool_ = nullptr;
+            counter_.reset();
         }
         progress_.Erase();
         printer_.Finish();
@@ -153,8 +153,13 @@ public:
         return true;
     }
 
-    // The files waiting in the pool hold their directories open.
-    void FreeDescriptors() { pool_->Drain(); }
+    // The files waiting in the pool hold their directories open, and the
+    // count for the progress line walks the same tree: it is given up, as the
+    // run's own files come first.
+    void FreeDescriptors() {
+        counter_.reset();
+        pool_->Drain();
+    }
 
 private:
     using Pool = OrderedPool<FileItem, FileResult>;
@@ -166,7 +171,9 @@ private:
         FileResult retried;
         if (IsOutOfDescriptors(DescriptorError(given))) {
             // A worker found no descriptor left. The workers hold theirs only
-            // while they examine a file: try again here for a while.
+            // while they examine a file: try again here for a while, without
+            // the count for the progress line, which holds some too.
+            counter_.reset();
             for (int attempt = 0; attempt < 100; ++attempt) {
                 retried = ExamineOneFile(file, options_, BytesFrom::kDevice);
                 if (!IsOutOfDescriptors(DescriptorError(retried))) break;
@@ -186,7 +193,16 @@ private:
     RunPolicy policy_;
     Printer printer_;
     Pool* pool_ = nullptr;
+    std::optional<FileCounter> counter_;  // while the walk is counted for the progress line
 };
+
+// --help and --version: what they print is their whole answer, so output
+// that cannot be written fails them as it fails a run.
+int WriteAnswer(const char* text) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout)) return kAllCounted;
+    WriteText(stderr, std::string("pelquaro: cannot write output: ") + std::strerror(errno) + "\n");
+    return kFailed;
+}
 
 }  // namespace
 
@@ -194,12 +210,8 @@ int RunCommandLine(int argc, const char* const* argv) {
     Options options;
     std::string error;
     switch (ParseArguments(argc, argv, &options, &error)) {
-    case ParseOutcome::kHelp:
-        std::fputs(kUsage, stdout);
-        return 0;
-    case ParseOutcome::kVersion:
-        std::fputs(kVersionText, stdout);
-        return 0;
+    case ParseOutcome::kHelp: return WriteAnswer(kUsage);
+    case ParseOutcome::kVersion: return WriteAnswer(kVersionText);
     case ParseOutcome::kError:
         WriteText(stderr, "pelquaro: " + EscapedForDisplay(error) + "\n" + kUsage);
         return kFailed;

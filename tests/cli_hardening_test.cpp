@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,6 +223,81 @@ TEST(CliHardening, WriteErrorStopsTheRunAtOnce) {
         close(in);
         EXPECT_EQ(said.rfind("pelquaro: cannot write output: ", 0), 0u) << closedPipe << "\n" << said;
         EXPECT_EQ(said.find("missing.jpg"), std::string::npos) << closedPipe << "\n" << said;
+    }
+}
+
+// On a terminal a second walk counts the files for the progress line; it
+// holds directories open too, and must give way: a tree the run can walk
+// within its descriptors is walked whole with standard error on a terminal
+// as without one. Each of its 700 levels keeps its folder open while the
+// level below is walked (a folder "a" sorts before the file "z.jpg").
+TEST(CliHardening, ProgressCountGivesWayToTheRun) {
+    TempDir dir;
+    constexpr int kLevels = 700;
+    int level = open(dir.MakeDir("tree").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(level, 0);
+    const std::string entry = CountEntry(5);
+    for (int i = 0; i < kLevels; ++i) {
+        ASSERT_EQ(mkdirat(level, "a", 0700), 0);
+        const int file = openat(level, "z.jpg", O_CREAT | O_WRONLY, 0600);
+        ASSERT_EQ(write(file, entry.data(), entry.size()), static_cast<ssize_t>(entry.size()));
+        close(file);
+        const int next = openat(level, "a", O_RDONLY | O_DIRECTORY);
+        close(level);
+        level = next;
+        ASSERT_GE(level, 0);
+    }
+    close(level);
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) GTEST_SKIP() << "no pseudo-terminal";
+    const std::string outPath = dir.path() + "/out.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(ptsname(terminal), O_WRONLY | O_NOCTTY);
+        const int out = open(outPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        if (err < 0 || out < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+        dup2(err, 2);
+        dup2(out, 1);
+        close(terminal);
+        const struct rlimit limit = {1024, 1024};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
+        alarm(60);
+        execl(PELQUARO_CLI, PELQUARO_CLI, "-r", "tree", nullptr);
+        _exit(127);
+    }
+    // What the program shows on the terminal is read and dropped, so that it
+    // never waits for the terminal.
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    int status = 0;
+    for (;;) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+        if (waitpid(child, &status, WNOHANG) == child) break;
+        usleep(10000);
+    }
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << shown.substr(0, 300);
+    std::string out;
+    const int in = open(outPath.c_str(), O_RDONLY);
+    char buffer[65536];
+    for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    close(in);
+    std::size_t lines = 0;
+    for (const char c : out) lines += c == '\n';
+    EXPECT_EQ(lines, static_cast<std::size_t>(kLevels));
+}
+
+// --help and --version print their whole answer: when it cannot be written
+// they fail as a run does, and say so.
+TEST(CliHardening, HelpAndVersionToOutputThatCannotBeWritten) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    for (const char* option : {"--help", "--version", "-h"}) {
+        const ProgramRun run =
+            RunProgram(PELQUARO_CLI, {option}, dir.path(), {"sh", "-c", "exec \"$0\" \"$@\" > /dev/full"});
+        EXPECT_EQ(run.status, 2) << option;
+        EXPECT_EQ(run.err.rfind("pelquaro: cannot write output: ", 0), 0u) << option << "\n" << run.err;
     }
 }
 

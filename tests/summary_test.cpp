@@ -83,6 +83,31 @@ TEST(Summary, ReleasesPerDay) {
     }
 }
 
+// Files sharing the lowest or the highest count give the same answer in any
+// order: the latest date of the lowest count, the earliest of the highest
+// (the span the releases between them fall in), a date before none.
+TEST(Summary, SharedCountsInAnyOrder) {
+    const struct {
+        const char* taken;
+        std::uint32_t count;
+    } files[] = {
+        {"2020-01-01T10:00:00", 100}, {"2020-01-05T10:00:00", 100}, {"", 100},
+        {"2020-01-10T10:00:00", 200}, {"2020-01-20T10:00:00", 200}, {"", 200},
+    };
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 1, 0, 5, 3, 4},
+                                                  {1, 0, 4, 2, 5, 3}};
+    for (const std::vector<int>& order : orders) {
+        SummaryBuilder builder;
+        for (const int i : order) builder.Add("f", Facts("M", "X", "1", files[i].taken), files[i].count, false);
+        const BodySummary body = builder.Bodies().at(0);
+        const std::string label = testing::PrintToString(order);
+        EXPECT_EQ(body.lowest->taken, "2020-01-05T10:00:00") << label;
+        EXPECT_EQ(body.highest->taken, "2020-01-10T10:00:00") << label;
+        ASSERT_TRUE(body.releasesPerDay) << label;
+        EXPECT_DOUBLE_EQ(*body.releasesPerDay, 20.0) << label;  // 100 releases in 5 days
+    }
+}
+
 // A body whose counts can be set back says so, and gives no releases per
 // day: a count set back between two photos would make the rate wrong.
 TEST(Summary, CountsThatCanReset) {

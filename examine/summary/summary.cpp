@@ -19,10 +19,25 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
+// Where two files share the lowest (or highest) count, the one whose date
+// is the later (the earlier): the releases up to the other count were made
+// after (before) that date, and the answer must not depend on the order the
+// files came in. Dates are ordered on the camera's clock, then by their text,
+// so that the order is total.
+bool LaterDate(std::string_view a, std::string_view b) {
+    const std::optional<std::int64_t> aSeconds = TakenSeconds(a.substr(0, 19));
+    const std::optional<std::int64_t> bSeconds = TakenSeconds(b.substr(0, 19));
+    if (aSeconds != bSeconds) return aSeconds > bSeconds;  // a date is later than none
+    return a > b;
+}
+
 void Consider(const DatedCount& candidate, bool lower, std::optional<DatedCount>* best) {
-    if (!*best || (lower ? candidate.count < (*best)->count : candidate.count > (*best)->count) ||
-        (candidate.count == (*best)->count && (*best)->taken.empty()))
+    if (!*best || (lower ? candidate.count < (*best)->count : candidate.count > (*best)->count)) {
         *best = candidate;
+        return;
+    }
+    if (candidate.count != (*best)->count || candidate.taken.empty()) return;
+    if ((*best)->taken.empty() || LaterDate(candidate.taken, (*best)->taken) == lower) *best = candidate;
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ struct BodySummary {
     std::string model;
     std::string serial;  // empty: the files do not say ("serial unknown")
     std::size_t files = 0;
+    // Of files sharing the lowest count, the latest dated; of those sharing
+    // the highest, the earliest: the span the releases between them fall in.
     std::optional<DatedCount> lowest;
     std::optional<DatedCount> highest;
     // Some of the counts are image counts the body may set back to 0.
