@@ -83,6 +83,16 @@ std::optional<std::uint32_t> FileInfoWord(const MakerNote& note, bool little) {
     return EntryBytes(note, kTagFileInfo, 2).U32(2, little);
 }
 
+// The file information's 16-bit values at bytes 2 and 4, the first the high
+// half: the block is an array of 16-bit values, so which half comes first
+// does not depend on the byte order each value is written in.
+std::optional<std::uint32_t> FileInfoHalves(const MakerNote& note) {
+    const Span info = EntryBytes(note, kTagFileInfo, 2);
+    const std::optional<std::uint16_t> high = info.U16(2, note.little), low = info.U16(4, note.little);
+    if (!high || !low) return std::nullopt;
+    return std::uint32_t{*high} << 16 | *low;
+}
+
 }  // namespace
 
 ShutterCounts ReadCanonNote(const MakerNote& note) {
@@ -92,7 +102,7 @@ ShutterCounts ReadCanonNote(const MakerNote& note) {
     if (model == "Canon EOS-1D" || model == "Canon EOS-1DS") {
         if (!note.little) counts.count = FileInfoWord(note, false);
     } else if (model == "Canon EOS-1D Mark II" || model == "Canon EOS-1Ds Mark II" || model == "Canon EOS-1D Mark II N") {
-        if (const auto word = FileInfoWord(note, note.little)) counts.count = *word >> 16 | *word << 16;
+        counts.count = FileInfoHalves(note);
     } else if (model == "Canon EOS-1Ds Mark III") {
         const std::optional<std::uint32_t> before = EntryBytes(note, kTagCameraInfo, 1).U32(kCameraInfoCountAt, note.little);
         if (before && *before != UINT32_MAX) counts.count = *before + 1;
