@@ -18,7 +18,9 @@
 //               user's report of R8 files)
 //       Canon PowerShot G5 X Mark II: two places are documented, 0x0293
 //               and 0x0A95; which holds in which file is not, and is taken
-//               to be 0x0293 in JPEG (and any Exif note), 0x0A95 in CR3.
+//               to be 0x0293 in JPEG (and any Exif note), 0x0A95 in CR3. A
+//               DNG's copy of the note of the file it was made from does not
+//               say which that file was: no count.
 //     The block's offsets are bytes from its start whatever type it is
 //     written as: UNDEFINED in these bodies' files, LONG in compacts'.
 // The 1D Mark III uses the 1Ds Mark III layout, but its field is documented
@@ -73,6 +75,7 @@ Span CameraInfoBlock(const MakerNote& note) {
 std::optional<std::uint32_t> CameraInfoCountOf(const MakerNote& note) {
     for (const CameraInfoCount& layout : kCameraInfoCounts) {
         if (note.model != layout.model) continue;
+        if (note.ofOriginalFile && layout.offset != layout.offsetInCr3) return std::nullopt;
         return CameraInfoBlock(note).U32(note.inCr3 ? layout.offsetInCr3 : layout.offset, note.little);
     }
     return std::nullopt;
