@@ -143,8 +143,8 @@ TEST(CanonCameraInfo, InFiles) {
             Count count;
         } cases[] = {
             {"R5 in CR3", Cr3("Canon EOS R5", info, little), 12260},
-            // A DNG keeps the note of a JPEG or a CR3 alike, and does not say which: a body
-            // whose place depends on the file gives none from it.
+            // A DNG's copy of the original file's note does not say what that file was: a
+            // body whose place depends on the file gives none from it.
             {"R5 in a DNG's private data", Dng("Canon EOS R5", info, little), 12260},
             {"G5 X Mark II in a DNG's private data", Dng("Canon PowerShot G5 X Mark II", info, little), kNone},
             {"G5 X Mark II in CR3", Cr3("Canon PowerShot G5 X Mark II", info, little), 2709},
