@@ -1,8 +1,10 @@
 // The whole examination of a file holding the fuzzer's bytes: the report must
 // have one of its legal shapes, and its count must be the one the byte-by-byte
 // reference finds. The structured reading of the same file must give the
-// report its pure reader's count implies. The file lives in /dev/shm when it
-// can (no disk writes), else in TMPDIR.
+// report its pure reader's count implies, and every field the pure reader
+// gives (what the count counts, the camera's facts), by itself and as the
+// default's answer. The file lives in /dev/shm when it can (no disk writes),
+// else in TMPDIR.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool scanned = ExamineFile(Path().c_str(), kCountEntryPattern, kCountEntryPatternLength, dialogReport);
     Expect(scanned == (size != 0) && dialogReport.str() == report.str(), "ExamineFile", byRule, dialogReport.str());
 
-    const ShutterCounts structured = ReadStructure(data, size).counts;
+    const StructuredReading whole = ReadStructure(data, size);
+    const ShutterCounts structured = whole.counts;
     const std::optional<std::uint32_t> structuredCount = structured.count;
     std::ostringstream structuredReport;
     const Examination byStructure = ExamineWithReport(structuredReport, Path().c_str(), CountMethod::kStructured);
@@ -94,11 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(byStructure.countResets == structured.countResets && byStructure.mechanical == structured.mechanical &&
                byStructure.cipherKeysDoubtful == structured.cipherKeysDoubtful,
            "structure: what the count counts", byStructure, structuredReport.str());
+    Expect(byStructure.camera == whole.camera, "structure: the camera's facts", byStructure, structuredReport.str());
     // The dialog's form gives no count that can be set back as a shutter count.
     Expect(structuredReport.str() == ExpectedReport(size, structured.countResets ? std::nullopt : structuredCount),
            "structure: report", byStructure, structuredReport.str());
     // The default: the structure's answer in a container it knows, else the rule's.
-    const bool known = ReadStructure(data, size).knownContainer;
+    const bool known = whole.knownContainer;
     const std::optional<std::uint32_t> bestCount = known ? structuredCount : ruleCount;
     std::ostringstream bestReport;
     const Examination best = ExamineWithReport(bestReport, Path().c_str(), CountMethod::kBest);
@@ -106,6 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(!bestCount || best.count == *bestCount, "default: count", best, bestReport.str());
     Expect(size == 0 || best.method == (known ? CountMethod::kStructured : CountMethod::kRule), "default: method", best,
            bestReport.str());
+    // What the count counts comes with the count from the reading that answered; the camera's facts come
+    // from the structure whichever answered.
+    const ShutterCounts bestCounts = known ? structured : ShutterCounts{ruleCount, std::nullopt, false, false};
+    Expect(best.countResets == (bestCounts.count && bestCounts.countResets) && best.mechanical == bestCounts.mechanical &&
+               best.cipherKeysDoubtful == (!bestCounts.count && bestCounts.cipherKeysDoubtful),
+           "default: what the count counts", best, bestReport.str());
+    Expect(best.camera == whole.camera, "default: the camera's facts", best, bestReport.str());
     // Removed each time: libFuzzer ends without running exit handlers.
     unlink(Path().c_str());
     return 0;

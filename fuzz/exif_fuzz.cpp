@@ -24,6 +24,7 @@ namespace {
 struct Camera {
     std::string_view make, model;
     bool inCr3 = false;  // the note read as a CR3 file's CMT3 box
+    bool ofOriginalFile = false;  // the note read as a DNG's copy of the original file's
 };
 
 // Every model layout of every reader (fuzz/make-seeds' bare notes name them
@@ -37,6 +38,7 @@ const Camera kCameras[] = {
     {"SONY", "DSLR-A900"},               {"SONY", "DSLR-A500"},             {"SONY", "SLT-A55V"},
     {"SONY", "ILCE-7M5"},                {"SONY", "ILME-FX2"},              {"FUJIFILM", "X-T3"},
     {"MAKER CORPORATION", "MAKER D850"}, {"RICOH IMAGING COMPANY, LTD.", "RICOH GR III"},
+    {"Canon", "Canon PowerShot G5 X Mark II", false, true},
 };
 
 void Check(bool holds) {
@@ -97,6 +99,7 @@ MakerNote NoteOf(const std::uint8_t* bytes, std::size_t size, BytesInHand* readi
     note.make = camera.make;
     note.model = camera.model;
     note.inCr3 = camera.inCr3;
+    note.ofOriginalFile = camera.ofOriginalFile;
     return note;
 }
 

@@ -114,6 +114,25 @@ std::string Cr3(const std::string& model, const std::string& info, bool little) 
            Box("moov", Box("uuid", uuid + Box("CMT1", CameraIfd0(model, little)) + Box("CMT2", cmt2) + Box("CMT3", cmt3)));
 }
 
+// A DNG whose IFD0 names the body and keeps, as its private data, the note
+// of the raw file it was made from: "Adobe\0MakN", the length, the note's
+// byte order and its offset in that file (from which its offsets count).
+std::string Dng(const std::string& model, const std::string& info, bool little) {
+    const std::uint32_t originalAt = 5000;
+    const std::string note = InfoNote(info, little, 7, originalAt);
+    const std::string data = std::string("Adobe\0MakN", 10) + U32(static_cast<std::uint32_t>(6 + note.size()), false) +
+                             (little ? "II" : "MM") + U32(originalAt, false) + note;
+    const std::string make("Canon\0", 6), modelText = model + '\0';
+    const std::uint32_t makeAt = 8 + IfdSize(3), modelAt = makeAt + 6;
+    const std::uint32_t dataAt = modelAt + static_cast<std::uint32_t>(modelText.size());
+    return TiffHeader(little) +
+           Ifd({{0x010F, 2, 6, U32(makeAt, little)},
+                {0x0110, 2, static_cast<std::uint32_t>(modelText.size()), U32(modelAt, little)},
+                {0xC634, 1, static_cast<std::uint32_t>(data.size()), U32(dataAt, little)}},
+               little) +
+           make + modelText + data;
+}
+
 TEST(CanonCameraInfo, InFiles) {
     for (const bool little : {true, false}) {
         const std::string info = Info({{0x0293, 659}, {0x0A95, 2709}, {0x0AF1, 12260}, {0x0D29, 47653}}, little);
@@ -124,6 +143,10 @@ TEST(CanonCameraInfo, InFiles) {
             Count count;
         } cases[] = {
             {"R5 in CR3", Cr3("Canon EOS R5", info, little), 12260},
+            // A DNG's copy of the original file's note does not say what that file was: a
+            // body whose place depends on the file gives none from it.
+            {"R5 in a DNG's private data", Dng("Canon EOS R5", info, little), 12260},
+            {"G5 X Mark II in a DNG's private data", Dng("Canon PowerShot G5 X Mark II", info, little), kNone},
             {"G5 X Mark II in CR3", Cr3("Canon PowerShot G5 X Mark II", info, little), 2709},
             {"R6 Mark III in CR3", Cr3("Canon EOS R6 Mark III", info, little), kNone},
             {"R6 Mark II in JPEG", tiff_bytes::ExifJpeg(tiff_bytes::CameraTiff(little, "Canon", "Canon EOS R6m2", note)), 47653},

@@ -41,8 +41,9 @@ std::string CameraInfo(const std::string& stored, std::size_t size = 0x600) {
     return info;
 }
 
-// Stores the count as the 1D Mark II reads it: its halves swapped.
-std::string MarkIIWord(std::uint32_t count, bool little) { return U32(count >> 16 | count << 16, little); }
+// Stores the count as the 1D Mark II writes it: two 16-bit values of the
+// file information, the high half first, each in the note's byte order.
+std::string MarkIIWord(std::uint32_t count, bool little) { return U16(count >> 16, little) + U16(count & 0xFFFF, little); }
 
 TEST(CanonNote, LayoutsByModelOrdersAndBoundaries) {
     const struct {
@@ -60,6 +61,7 @@ TEST(CanonNote, LayoutsByModelOrdersAndBoundaries) {
         {"1D, file information of 2 values", CanonNote(0x93, 3, U32(949, false), false), false, "Canon EOS-1D", kNone},
         {"1D Mark II, little-endian", CanonNote(0x93, 3, FileInfo(MarkIIWord(70000, true)), true), true, "Canon EOS-1D Mark II", 70000},
         {"1Ds Mark II, big-endian", CanonNote(0x93, 3, FileInfo(MarkIIWord(70000, false)), false), false, "Canon EOS-1Ds Mark II", 70000},
+        {"1D Mark II N, big-endian", CanonNote(0x93, 3, FileInfo(Bytes({0x00, 0x01, 0x11, 0x70})), false), false, "Canon EOS-1D Mark II N", 70000},
         {"1D Mark II N", CanonNote(0x93, 3, FileInfo(MarkIIWord(0xFFFFFFFF, true)), true), true, "Canon EOS-1D Mark II N", 0xFFFFFFFF},
         {"1Ds Mark III, bytes of photo 080", CanonNote(0x0D, 7, CameraInfo(U32(4337, true)), true), true, "Canon EOS-1Ds Mark III", 4338},
         {"1Ds Mark III, big-endian", CanonNote(0x0D, 7, CameraInfo(U32(4337, false)), false), false, "Canon EOS-1Ds Mark III", 4338},

@@ -18,7 +18,9 @@
 //               user's report of R8 files)
 //       Canon PowerShot G5 X Mark II: two places are documented, 0x0293
 //               and 0x0A95; which holds in which file is not, and is taken
-//               to be 0x0293 in JPEG (and any Exif note), 0x0A95 in CR3.
+//               to be 0x0293 in JPEG (and any Exif note), 0x0A95 in CR3. A
+//               DNG's copy of the note of the file it was made from does not
+//               say which that file was: no count.
 //     The block's offsets are bytes from its start whatever type it is
 //     written as: UNDEFINED in these bodies' files, LONG in compacts'.
 // The 1D Mark III uses the 1Ds Mark III layout, but its field is documented
@@ -73,6 +75,7 @@ Span CameraInfoBlock(const MakerNote& note) {
 std::optional<std::uint32_t> CameraInfoCountOf(const MakerNote& note) {
     for (const CameraInfoCount& layout : kCameraInfoCounts) {
         if (note.model != layout.model) continue;
+        if (note.ofOriginalFile && layout.offset != layout.offsetInCr3) return std::nullopt;
         return CameraInfoBlock(note).U32(note.inCr3 ? layout.offsetInCr3 : layout.offset, note.little);
     }
     return std::nullopt;
@@ -81,6 +84,16 @@ std::optional<std::uint32_t> CameraInfoCountOf(const MakerNote& note) {
 // Bytes 2-5 of the file information.
 std::optional<std::uint32_t> FileInfoWord(const MakerNote& note, bool little) {
     return EntryBytes(note, kTagFileInfo, 2).U32(2, little);
+}
+
+// The file information's 16-bit values at bytes 2 and 4, the first the high
+// half: the block is an array of 16-bit values, so which half comes first
+// does not depend on the byte order each value is written in.
+std::optional<std::uint32_t> FileInfoHalves(const MakerNote& note) {
+    const Span info = EntryBytes(note, kTagFileInfo, 2);
+    const std::optional<std::uint16_t> high = info.U16(2, note.little), low = info.U16(4, note.little);
+    if (!high || !low) return std::nullopt;
+    return std::uint32_t{*high} << 16 | *low;
 }
 
 }  // namespace
@@ -92,7 +105,7 @@ ShutterCounts ReadCanonNote(const MakerNote& note) {
     if (model == "Canon EOS-1D" || model == "Canon EOS-1DS") {
         if (!note.little) counts.count = FileInfoWord(note, false);
     } else if (model == "Canon EOS-1D Mark II" || model == "Canon EOS-1Ds Mark II" || model == "Canon EOS-1D Mark II N") {
-        if (const auto word = FileInfoWord(note, note.little)) counts.count = *word >> 16 | *word << 16;
+        counts.count = FileInfoHalves(note);
     } else if (model == "Canon EOS-1Ds Mark III") {
         const std::optional<std::uint32_t> before = EntryBytes(note, kTagCameraInfo, 1).U32(kCameraInfoCountAt, note.little);
         if (before && *before != UINT32_MAX) counts.count = *before + 1;

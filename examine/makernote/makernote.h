@@ -24,6 +24,9 @@ struct MakerNote {
     std::string_view make;  // IFD0 0x010F and 0x0110, without trailing NULs and spaces
     std::string_view model;
     bool inCr3 = false;     // the note is a CR3 file's CMT3 box rather than an Exif IFD's entry
+    // The note is a DNG's copy of the note of the raw file it was made from,
+    // which may have been a CR3 or held it in an Exif IFD: the DNG does not say.
+    bool ofOriginalFile = false;
 };
 
 struct MakerNoteReader {

@@ -56,8 +56,9 @@ ShutterCounts ReadDngPrivateData(const Tiff& tiff, const Camera& camera, Block* 
     const std::optional<std::uint32_t> origin = original.U32(2, false);
     if (!origin) return ShutterCounts();
     const Span note = original.From(6);
-    return ReadMakerNote(MakerNote{note, little, tiff::OffsetBase{note, *origin}, camera.make, camera.model}, true,
-                         &block->camera);
+    MakerNote copied{note, little, tiff::OffsetBase{note, *origin}, camera.make, camera.model};
+    copied.ofOriginalFile = true;
+    return ReadMakerNote(copied, true, &block->camera);
 }
 
 }  // namespace
