@@ -3,9 +3,14 @@
 
 namespace {
 
+#ifdef _WIN32
+const char kNotAvailable[] =
+    "--camera is not available on Windows: cameras over USB are read by pelquaro on Linux, through libgphoto2";
+#else
 const char kNotAvailable[] =
     "--camera is not available: this pelquaro was built without libgphoto2 (Debian: install libgphoto2-dev "
     "and build it again)";
+#endif
 
 }  // namespace
 

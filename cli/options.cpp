@@ -4,13 +4,21 @@
 
 #include "pelquaro_version.h"
 
+// Cameras over USB are read through libgphoto2, which Windows builds never
+// have: there the help names no camera option.
 const char kUsage[] =
     "Usage: pelquaro [OPTIONS] PATH...\n"
+#ifndef _WIN32
     "       pelquaro --camera [--port PORT] [--json | --csv] [--summary]\n"
     "       pelquaro --list-cameras\n"
+#endif
     "Reports the shutter count a camera recorded in each image file, with the\n"
+#ifndef _WIN32
     "camera (make, model, serial number) and the date the photo was taken; or\n"
     "that of each camera connected over USB.\n"
+#else
+    "camera (make, model, serial number) and the date the photo was taken.\n"
+#endif
     "\n"
     "The count is read from the file's structure (Exif and the maker note);\n"
     "only a file in no container the reader knows is searched by the byte rule.\n"
@@ -38,6 +46,7 @@ const char kUsage[] =
     "      --raw        write the dialog's report bytes (code page 936, CR LF);\n"
     "                   by the byte rule unless --exif is given; paths as the\n"
     "                   dialog takes them (below)\n"
+#ifndef _WIN32
     "      --camera     the count of each camera connected over USB: the counter\n"
     "                   the body reports (method \"camera\"), else the count in\n"
     "                   the newest photo on its card, read as --exif reads a file;\n"
@@ -45,6 +54,7 @@ const char kUsage[] =
     "      --port PORT  with --camera, only the camera at PORT (as --list-cameras\n"
     "                   shows it), or disk:FOLDER for a card's folder\n"
     "      --list-cameras  the cameras connected: port and model\n"
+#endif
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n"
     "\n"
@@ -52,7 +62,9 @@ const char kUsage[] =
     "  pelquaro DSC_0001.NEF             count, camera and date of one photo\n"
     "  pelquaro -r --summary /media/card how much each body on the card was used\n"
     "  pelquaro -r --csv Photos > counts.csv\n"
+#ifndef _WIN32
     "  pelquaro --camera                 the count of the camera plugged in\n"
+#endif
     "\n"
     "Names are shown one per line: a backslash as \\\\, line feed, carriage return\n"
     "and tab as \\n, \\r, \\t, other control characters, invisible format\n"
@@ -72,9 +84,12 @@ const char kUsage[] =
     "(or there was no file to examine), 2 some file could not be opened, the\n"
     "arguments were wrong, or the run could not go on (output not written, no\n"
     "memory or file descriptor left); 128 + N when signal N ended the run.\n"
+#ifndef _WIN32
     "With --camera the same for each camera: 0 every camera gave a count, 1\n"
     "some gave none, 2 some could not be asked or read, or none was found;\n"
-    "--list-cameras gives 1 when it finds none.\n";
+    "--list-cameras gives 1 when it finds none.\n"
+#endif
+    ;
 
 const char kVersionText[] = "pelquaro " PELQUARO_VERSION_TEXT "\n";
 

@@ -111,6 +111,21 @@ TEST(Win32Cli, SamplesGiveTheirRuleCounts) {
     EXPECT_EQ(run.exitCode, 1u);
 }
 
+// Windows builds read no camera over USB: the help offers none of its
+// options, and asking for one is a clear refusal.
+TEST(Win32Cli, HelpOffersNoCameraOptions) {
+    const CliRun help = RunCli("--help");
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_NE(help.output.find("--recursive"), std::string::npos) << help.output;
+    for (const char* absent : {"--camera", "--port", "--list-cameras", "USB"})
+        EXPECT_EQ(help.output.find(absent), std::string::npos) << absent << " in:\n" << help.output;
+    for (const char* asked : {"--camera", "--list-cameras"}) {
+        const CliRun run = RunCli(asked);
+        EXPECT_EQ(run.output, "") << asked;
+        EXPECT_EQ(run.exitCode, 2u) << asked;
+    }
+}
+
 TEST(Win32Cli, RecursiveWalkInByteOrderSkippingLinkedFolders) {
     const std::string tree = PELQUARO_LINK_TREE;
     ASSERT_TRUE(WriteFileBytes(tree + "\\file.jpg", CountEntry(3)));
