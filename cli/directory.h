@@ -56,6 +56,10 @@ inline std::error_code ListDirectory(const std::string& path, std::vector<Direct
 #ifndef _WIN32
 // The descriptor of an open directory, through which its entries are opened.
 int DescriptorOf(const Directory& directory);
+#else
+// The entry `name` of `directory` in the long form the wide API takes
+// ("\\?\D:\..."), the name exactly as listed.
+std::wstring LongPathOf(const Directory& directory, const std::string& name);
 #endif
 
 // `directory` and `name` joined with the platform's separator.

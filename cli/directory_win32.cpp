@@ -8,7 +8,8 @@
 #include "examine/access/wide_path_win32.h"
 
 struct Directory {
-    std::string path;
+    std::string path;   // as shown: the path given, the names walked joined to it
+    std::wstring wide;  // as the system is given it: the long form, the names walked joined exactly
 };
 
 namespace {
@@ -55,29 +56,42 @@ bool IsOutOfDescriptors(const std::error_code& error) {
 // their paths, and a reparse point is never walked into (KindOf).
 bool DescriptorsRunLow(const DirectoryRef&) { return false; }
 
+// The path the user named is made full once. A name the walk found is then
+// joined to that long form as listed: made full again, "a." would lose its
+// dot and name the file "a", "b " its space, and "nul" or "CON.jpg" would
+// become devices.
 std::error_code OpenDirectory(const std::string& path, DirectoryRef* directory) {
-    *directory = std::make_shared<Directory>(Directory{path});
+    std::wstring wide;
+    if (!WidePathOf(path, &wide)) return ListingError(ERROR_PATH_NOT_FOUND);
+    *directory = std::make_shared<Directory>(Directory{path, std::move(wide)});
     return {};
 }
 
-std::error_code OpenSubdirectory(const DirectoryRef&, const std::string&, const std::string& path,
+std::error_code OpenSubdirectory(const DirectoryRef& parent, const std::string& name, const std::string& path,
                                  DirectoryRef* directory) {
-    return OpenDirectory(path, directory);
+    *directory = std::make_shared<Directory>(Directory{path, LongPathOf(*parent, name)});
+    return {};
+}
+
+std::wstring LongPathOf(const Directory& directory, const std::string& name) {
+    std::wstring wide;
+    Utf16FromWtf8(name, &wide);  // a listed name: its WTF-8 form comes back exactly
+    if (directory.wide.back() == L'\\') return directory.wide + wide;
+    return directory.wide + L'\\' + wide;
 }
 
 std::error_code ListDirectory(const DirectoryRef& opened, std::vector<DirectoryEntry>* entries) {
-    const std::string& directory = opened->path;
     entries->clear();
-    std::wstring pattern;
-    if (!WidePathOf(directory, &pattern)) return ListingError(ERROR_PATH_NOT_FOUND);
-    if (pattern.back() != L'\\') pattern += L'\\';
-    pattern += L'*';
+    const std::wstring pattern = LongPathOf(*opened, "*");
     WIN32_FIND_DATAW found;
     const FindHandle search(FindFirstFileW(pattern.c_str(), &found));
     if (!search) {
         const DWORD error = GetLastError();
         // The root of an empty drive has not even "." and "..".
-        if (error == ERROR_FILE_NOT_FOUND && IsDirectory(directory)) return {};
+        if (error == ERROR_FILE_NOT_FOUND) {
+            const DWORD attributes = GetFileAttributesW(opened->wide.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+        }
         return ListingError(error);
     }
     do {

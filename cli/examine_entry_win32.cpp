@@ -5,10 +5,16 @@
 #include "base/handles_win32.h"
 #include "base/wtf8.h"
 
-// Windows opens by path: a directory found by the walk is only a prefix.
-Examination ExamineEntry(const Directory*, const std::string&, const std::string& path, PathPolicy policy,
-                         CountMethod method, Facts facts, BytesFrom from) {
-    if (policy == PathPolicy::kSystem) return Examine(path.c_str(), policy, method, facts, from);
+// Windows opens by path. A file the walk found is opened by its long path,
+// its name exactly as listed (LongPathOf); the dialog is given the path as
+// it would be typed.
+Examination ExamineEntry(const Directory* directory, const std::string& name, const std::string& path,
+                         PathPolicy policy, CountMethod method, Facts facts, BytesFrom from) {
+    if (policy == PathPolicy::kSystem) {
+        if (directory == nullptr) return Examine(path.c_str(), policy, method, facts, from);
+        const std::wstring wide = LongPathOf(*directory, name);
+        return Examine(Wtf8FromUtf16(wide.data(), wide.size()).c_str(), policy, method, facts, from);
+    }
     const std::optional<std::string> typed = DialogPathOf(path);
     if (!typed) {
         Examination cannotOpen;

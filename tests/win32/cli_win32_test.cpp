@@ -358,6 +358,29 @@ TEST(Win32Cli, SurrogateAloneInAName) {
     EXPECT_EQ(run.exitCode, 2u);
 }
 
+// Names the system lists but would change if a path were made full again:
+// a trailing dot or space (dropped), a device's name (the device). A walk
+// opens each as listed, beside the file or folder its changed form names.
+TEST(Win32Cli, WalkedNamesAreOpenedAsListed) {
+    TempDir dir;
+    const std::string album = Utf8OfAnsi(dir.path()) + "\\album";
+    for (const char* folder : {"", "\\d", "\\d."}) ASSERT_TRUE(MakeUtf8NamedDir(album + folder)) << folder;
+    const struct {
+        const char* name;
+        unsigned count;
+    } files[] = {  // in the walk's order
+        {"CON.jpg", 21}, {"a", 22}, {"a.", 23}, {"b ", 24}, {"d\\one.jpg", 25}, {"d.\\two.jpg", 26}, {"nul", 27},
+    };
+    std::string expected;
+    for (const auto& file : files) {
+        ASSERT_TRUE(WriteUtf8Named(album + "\\" + file.name, CountEntry(file.count))) << file.name;
+        expected += JsonHead(album + "\\" + file.name, file.count);
+    }
+    const CliRun walked = RunCliWide(L"--json -r \"" + Wide(album) + L"\"");
+    EXPECT_EQ(walked.output, expected);
+    EXPECT_EQ(walked.exitCode, 0u);
+}
+
 // Past MAX_PATH: named (full, relative to the current folder, relative to
 // the drive's current folder) and walked, every form but the dialog's
 // bytes gives the count.
