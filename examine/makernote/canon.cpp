@@ -81,14 +81,10 @@ std::optional<std::uint32_t> CameraInfoCountOf(const MakerNote& note) {
     return std::nullopt;
 }
 
-// Bytes 2-5 of the file information.
-std::optional<std::uint32_t> FileInfoWord(const MakerNote& note, bool little) {
-    return EntryBytes(note, kTagFileInfo, 2).U32(2, little);
-}
-
 // The file information's 16-bit values at bytes 2 and 4, the first the high
 // half: the block is an array of 16-bit values, so which half comes first
-// does not depend on the byte order each value is written in.
+// does not depend on the byte order each value is written in (in a
+// big-endian note this is bytes 2-5 as one 32-bit number).
 std::optional<std::uint32_t> FileInfoHalves(const MakerNote& note) {
     const Span info = EntryBytes(note, kTagFileInfo, 2);
     const std::optional<std::uint16_t> high = info.U16(2, note.little), low = info.U16(4, note.little);
@@ -103,7 +99,7 @@ ShutterCounts ReadCanonNote(const MakerNote& note) {
     ShutterCounts counts;
     const std::string_view model = note.model;
     if (model == "Canon EOS-1D" || model == "Canon EOS-1DS") {
-        if (!note.little) counts.count = FileInfoWord(note, false);
+        if (!note.little) counts.count = FileInfoHalves(note);
     } else if (model == "Canon EOS-1D Mark II" || model == "Canon EOS-1Ds Mark II" || model == "Canon EOS-1D Mark II N") {
         counts.count = FileInfoHalves(note);
     } else if (model == "Canon EOS-1Ds Mark III") {
