@@ -34,13 +34,16 @@ bool EndsWithSeparator(const std::string& path) {
     return last == '\\' || last == '/' || (last == ':' && path.size() == 2);
 }
 
+bool IsDirectoryAt(const std::wstring& wide) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace
 
 bool IsDirectory(const std::string& path) {
     std::wstring wide;
-    if (!WidePathOf(path, &wide)) return false;
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return WidePathOf(path, &wide) && IsDirectoryAt(wide);
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
@@ -88,10 +91,7 @@ std::error_code ListDirectory(const DirectoryRef& opened, std::vector<DirectoryE
     if (!search) {
         const DWORD error = GetLastError();
         // The root of an empty drive has not even "." and "..".
-        if (error == ERROR_FILE_NOT_FOUND) {
-            const DWORD attributes = GetFileAttributesW(opened->wide.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
-        }
+        if (error == ERROR_FILE_NOT_FOUND && IsDirectoryAt(opened->wide)) return {};
         return ListingError(error);
     }
     do {
