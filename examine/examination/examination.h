@@ -29,6 +29,14 @@ struct Examination {
     // only in a camera's answer (camera/camera.h).
     CountMethod method = CountMethod::kRule;
     CameraFacts camera;  // from the structure, whatever the method, when asked for
+    // kNoCount: why there is no count. kBodyRecordsNone: whether the body
+    // tells its count over USB instead (none: not known).
+    NoCountReason noCount = NoCountReason::kNone;
+    std::optional<bool> usbCounter;
+    Caveats caveats = 0;      // what the count counts and what may make it wrong (facts.h)
+    char editedWith[64] = {};  // the editor the file names, for kEdited and kCaveatEdited; empty when it names none
+    // kFormatNotRead: the format, as a person names it ("a Canon CRW raw file").
+    const char* formatNotRead = nullptr;
     int error = 0;       // kCannotOpen: why, as MappedFile::error() gives it (mapped_file.h)
 };
 

@@ -19,7 +19,8 @@ bool IsRealDate(int year, int month, int day) {
 
 bool CameraFacts::operator==(const CameraFacts& other) const {
     return std::strcmp(make, other.make) == 0 && std::strcmp(model, other.model) == 0 &&
-           std::strcmp(serial, other.serial) == 0 && std::strcmp(taken, other.taken) == 0;
+           std::strcmp(serial, other.serial) == 0 && std::strcmp(taken, other.taken) == 0 &&
+           std::strcmp(firmware, other.firmware) == 0;
 }
 
 void SetFactText(char* fact, std::size_t capacity, Span text) {

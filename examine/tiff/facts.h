@@ -30,6 +30,37 @@ struct ShutterCounts {
     bool operator!=(const ShutterCounts& other) const { return !(*this == other); }
 };
 
+// Why a file that was read gives no count: decided once, in the core, from
+// the file's structure, for every front end (the outputs name each by a code:
+// output.h).
+enum class NoCountReason : std::uint8_t {
+    kNone,                // a count was given, or the file was not read
+    kEdited,              // an editor rewrote the file and dropped the maker note
+    kNoMakerNote,         // no maker note, and no sign of an editor
+    kBodyRecordsNone,     // the maker note is there and read; this body writes no count into its files
+    kMakerRecordsNone,    // no body of this maker writes a count that public documentation decodes
+    kDamaged,             // a maker note is there but cannot be read
+    kCipherKeysDoubtful,  // the note's count is enciphered, and the entries that key the cipher are doubtful
+    kRecordedZero,        // the count's field holds 0: no photo is a body's 0th
+    kRecordedUnset,       // the count's field holds all ones: a field never written
+    kFormatNotRead,       // a photo or movie format known by its signature whose structure is not read
+    kNotAPhoto,           // no format known by its signature, and no match of the byte rule
+};
+
+// What a count counts and what may make it wrong, as a set of bits: none
+// changes a count. The outputs name each by a code (output.h).
+enum Caveat : std::uint16_t {
+    kCaveatIncludesElectronic = 1 << 0,  // the count includes releases of the electronic shutter
+    kCaveatMechanicalOnly = 1 << 1,      // the count counts the mechanical shutter only
+    kCaveatResetsOnFirmware = 1 << 2,    // an image count that a firmware update sets back
+    kCaveatMayResetInService = 1 << 3,   // the maker documents that a service may set it back
+    kCaveatUsbCounterLags = 1 << 4,      // a body's counter over USB, which changes only after it is switched off and on
+    kCaveatEdited = 1 << 5,              // an editor rewrote the file, which kept its maker note
+    kCaveatNoteMoved = 1 << 6,           // the maker note's own offsets no longer hold where it now lies
+    kCaveatDngCopy = 1 << 7,             // the count comes from a DNG's copy of the original file's note
+};
+using Caveats = std::uint16_t;
+
 // Whether year-month-day is a day of the Gregorian calendar.
 bool IsRealDate(int year, int month, int day);
 
@@ -42,6 +73,7 @@ struct CameraFacts {
     char model[64] = {};   // IFD0 0x0110
     char serial[64] = {};  // Exif 0xA431, else the maker note's own serial number
     char taken[32] = {};   // Exif 0x9003 (and 0x9011) in ISO 8601: 2021-03-04T10:11:12+01:00
+    char firmware[64] = {};  // the body's own firmware, where the file names it (not an editor's name)
 
     bool SaysAnything() const { return make[0] != 0 || model[0] != 0 || serial[0] != 0 || taken[0] != 0; }
     bool operator==(const CameraFacts& other) const;
