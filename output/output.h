@@ -16,9 +16,15 @@ void AppendJsonPath(std::string* out, const std::string& path);
 
 // One JSON line: {"path":...,"status":...,"count":...,"count_resets":...,
 // "method":...,"mechanical_count":...,"make":...,"model":...,"serial":...,
-// "taken":...}; "method" is the reading that gave the answer: "rule" or
-// "exif"; "count_resets" whether the count is an image count the body may set
-// back to 0 (null without a count).
+// "taken":...,"no_count":...,"edited_with":...,"usb_counter":...,
+// "caveats":[...],"firmware":...}; "method" is the reading that gave the
+// answer: "rule" or "exif"; "count_resets" whether the count is an image
+// count the body may set back to 0 (null without a count); "no_count" why
+// there is none (NoCountCode; null where a count or a mechanical count is
+// given); "edited_with" the program the file names as having rewritten it;
+// "usb_counter" for "body-records-none", whether the body tells its count
+// over USB (null: not known); "caveats" what a count counts and what may
+// make it wrong (CaveatCodes); "firmware" the body's own firmware.
 void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination);
 // The same with a status the front end names: the page has one no
 // examination holds ("error", a file it could not read to its end).
@@ -26,7 +32,8 @@ void AppendJsonLine(std::string* out, const std::string& path, const char* statu
 
 // CSV (RFC 4180: CR LF, fields quoted where they hold a comma, a quote or a
 // line end): the JSON line's fields, in a fixed order, with "path_hex" always
-// a column (empty for a UTF-8 name) and empty fields for null. A field that
+// a column (empty for a UTF-8 name), empty fields for null, and the caveats
+// joined by ";". A field that
 // begins with =, +, -, @, tab or carriage return is written after an
 // apostrophe, so that no spreadsheet takes it for a formula.
 void AppendCsvHeader(std::string* out);
@@ -36,8 +43,9 @@ void AppendCsvLine(std::string* out, const std::string& path, const char* status
 // Lines for a person: the path, padded to a width that only grows (from the
 // paths given, then the longest seen), the count or why there is none, the
 // method, the date taken, the camera, then remarks where they apply: a count
-// that can be set back, the mechanical count, why a recorded count was not
-// read. Texts from outside are escaped; widths are those of the text shown.
+// that can be set back, the mechanical count, the caveats as one sentence,
+// and at the line's end why there is no count, as a sentence. Texts from
+// outside are escaped; widths are those of the text shown.
 class HumanLines {
 public:
     explicit HumanLines(const std::vector<std::string>& paths);
@@ -69,3 +77,14 @@ void AppendSummaryCsv(std::string* out, const std::vector<BodySummary>& bodies);
 
 // How the outputs name a status: "count", "no-count", "empty", "cannot-open".
 const char* StatusName(ExamineStatus status);
+
+// How the outputs name why there is no count: "edited", "no-maker-note",
+// "body-records-none", "maker-records-none", "damaged",
+// "cipher-keys-doubtful", "recorded-zero", "recorded-unset",
+// "format-not-read", "not-a-photo"; null for kNone.
+const char* NoCountCode(NoCountReason why);
+// How they name the caveats, in the order they give them:
+// "includes-electronic", "mechanical-only", "resets-on-firmware",
+// "may-reset-in-service", "usb-counter-lags", "edited", "note-moved",
+// "dng-copy".
+std::vector<const char*> CaveatCodes(Caveats caveats);

@@ -21,7 +21,7 @@ import unittest
 PELQUARO, SAMPLES = sys.argv[1], sys.argv[2]
 
 FIELDS = ["path", "path_hex", "status", "count", "count_resets", "method", "mechanical_count", "make", "model", "serial",
-          "taken"]
+          "taken", "no_count", "edited_with", "usb_counter", "caveats", "firmware"]
 
 
 def run(arguments, cwd):
@@ -34,19 +34,27 @@ class Formats(unittest.TestCase):
     FILES = [
         (b"comma, and space.jpg", "photo-001.jpg",
          {"status": "count", "count": 2, "count_resets": False, "method": "exif", "make": "MAKER CORPORATION",
-          "model": "MAKER D2Hs", "serial": "3001006", "taken": "2005-03-18T02:55:18", "mechanical_count": None}),
+          "model": "MAKER D2Hs", "serial": "3001006", "taken": "2005-03-18T02:55:18", "mechanical_count": None,
+          "no_count": None, "edited_with": None, "usb_counter": None, "caveats": [], "firmware": "Ver.1.00"}),
         (b'quote " inside.exv', "photo-065.exv",
          {"status": "count", "count": 68622, "method": "exif", "serial": None, "taken": "2022-01-22T10:37:00+01:00",
-          "mechanical_count": 68620}),
+          "mechanical_count": 68620, "caveats": ["includes-electronic"], "firmware": "Ver.1.20"}),
+        # The X-T3's image count records 0: no count, and why.
         (b"image count.jpg", "photo-050.jpg",
-         {"status": "count", "count": 0, "count_resets": True, "method": "exif", "make": "FUJIFILM", "model": "X-T3"}),
+         {"status": "no-count", "count": None, "count_resets": None, "method": "exif", "make": "FUJIFILM", "model": "X-T3",
+          "no_count": "recorded-zero", "caveats": []}),
         (b"line\nend\r.hif", "photo-049.hif",
          {"status": "no-count", "count": None, "count_resets": None, "method": "exif", "mechanical_count": 249044,
-          "make": "SONY", "model": "ILCE-7CM2"}),
+          "make": "SONY", "model": "ILCE-7CM2", "no_count": None, "caveats": ["mechanical-only"]}),
         (b"not utf-8 \xff\xfe.crw", "photo-010.crw",
-         {"status": "no-count", "count": None, "method": "rule", "make": None, "taken": None}),
+         {"status": "no-count", "count": None, "method": "rule", "make": None, "taken": None, "no_count": "format-not-read"}),
         ("\u5feb\u95e8 \u00e9.jpg".encode(), "photo-081.jpg",
-         {"status": "no-count", "count": None, "method": "exif", "make": None}),
+         {"status": "no-count", "count": None, "method": "exif", "make": None, "no_count": "damaged"}),
+        # Two caveats, joined by ";" in CSV; the program that edited it.
+        (b"edited.jpg", "photo-034.jpg",
+         {"status": "count", "count": 24715, "no_count": None, "edited_with": "GIMP 2.8.14", "caveats": ["edited"]}),
+        (b"usb.jpg", "photo-059.jpg",
+         {"status": "no-count", "count": None, "no_count": "body-records-none", "firmware": "Firmware Version 1.1.2"}),
     ]
 
     def setUp(self):
@@ -73,7 +81,8 @@ class Formats(unittest.TestCase):
             for field, value in expected.items():
                 got = row[field]
                 if empty_is_null:  # CSV: every field is text, an absent one empty, true and false as in JSON
-                    value = "" if value is None else json.dumps(value) if isinstance(value, bool) else str(value)
+                    value = ("" if value is None else json.dumps(value) if isinstance(value, bool)
+                             else ";".join(value) if isinstance(value, list) else str(value))
                 self.assertEqual(got, value, (name, sample, field))
 
     def test_csv(self):
@@ -100,7 +109,12 @@ class Formats(unittest.TestCase):
         self.assertEqual(len(lines) - 1, len(self.FILES))  # the line end in a name does not split its line
         self.assertTrue(lines[3].startswith("line\\nend\\r.hif"), lines[3])
         self.assertTrue(lines[4].startswith("not utf-8 \\xff\\xfe.crw"), lines[4])
-        self.assertTrue(lines[2].endswith("FUJIFILM X-T3, serial unknown  image count, can reset"), lines[2])
+        self.assertTrue(lines[2].endswith("FUJIFILM X-T3, serial unknown  the count recorded is 0, which no photo can have: "
+                                          "no count"), lines[2])
+        # The caveats follow the notes; why there is no count ends the line.
+        self.assertTrue(lines[3].endswith("mechanical shutter 249044  counts mechanical-shutter releases only"), lines[3])
+        self.assertTrue(lines[6].endswith("  edited with GIMP 2.8.14: the count is the camera's unless a program changed it"),
+                        lines[6])
 
 
 def camera_tiff(make, model, serial):
@@ -200,12 +214,13 @@ class Summary(unittest.TestCase):
     #   *ist DL: 2013-01-25T16:44:14 to 2013-01-30T15:30:52 = 427598 s;
     #          (5161 - 5074) * 86400 / 427598 = 17.58
     # photo-049 (ILCE-7CM2) records only a mechanical count; photo-081 is
-    # damaged and names no camera; photo-050 (X-T3) holds an image count of
-    # 0, which can be set back (and gives no date). Sorted by make, model,
-    # serial in byte order, an unknown serial first.
+    # damaged and names no camera; photo-050 (X-T3) records an image count
+    # of 0, no count, and a copy of it made to hold 7 (0x8007) gives an image
+    # count, which can be set back (and gives no date). Sorted by make,
+    # model, serial in byte order, an unknown serial first.
     EXPECTED = [
         [None, None, None, 1, None, None, None, None, None, None],
-        ["FUJIFILM", "X-T3", None, 1, 0, None, 0, None, True, None],
+        ["FUJIFILM", "X-T3", None, 2, 7, None, 7, None, True, None],
         ["MAKER CORPORATION", "MAKER D5300", "2567806", 3, 7757, "2015-02-13T13:51:35", 9608, "2015-07-16T15:38:54", False,
          12.1],
         ["MAKER CORPORATION", "MAKER D600", "6043213", 2, 53139, "2018-02-10T14:25:17", 53141, "2018-02-10T14:25:43", False,
@@ -225,6 +240,13 @@ class Summary(unittest.TestCase):
         for copy, sample in self.COPIES.items():
             os.makedirs(os.path.dirname(os.path.join(self.dir, copy)), exist_ok=True)
             shutil.copyfile(os.path.join(SAMPLES, sample), os.path.join(self.dir, copy))
+        with open(os.path.join(SAMPLES, "photo-050.jpg"), "rb") as original:
+            data = bytearray(original.read())
+        entry = bytes.fromhex("3814030001000000")  # 0x1438, SHORT, 1 (little-endian), then 00 80
+        assert data.count(entry) == 1 and data[data.index(entry) + 8:data.index(entry) + 10] == b"\x00\x80"
+        data[data.index(entry) + 8] = 7
+        with open(os.path.join(self.dir, "f", "seven.jpg"), "wb") as out:
+            out.write(data)
 
     def tearDown(self):
         shutil.rmtree(self.dir)

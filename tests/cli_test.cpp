@@ -22,12 +22,18 @@ ProgramRun RunCli(const std::vector<std::string>& arguments, const std::string& 
     return RunProgram(PELQUARO_CLI, arguments, directory);
 }
 
-// The JSON fields after "method" for a file that names no camera.
-const std::string kNoCamera = ",\"mechanical_count\":null,\"make\":null,\"model\":null,\"serial\":null,\"taken\":null}\n";
+// The JSON fields after "method" for a file that names no camera, with why
+// it gives no count (`noCount`, a JSON value).
+std::string NoCamera(const std::string& noCount = "null") {
+    return ",\"mechanical_count\":null,\"make\":null,\"model\":null,\"serial\":null,\"taken\":null,\"no_count\":" + noCount +
+           ",\"edited_with\":null,\"usb_counter\":null,\"caveats\":[],\"firmware\":null}\n";
+}
+const std::string kNoCamera = NoCamera();
 
-std::string JsonLine(const std::string& path, const char* status, const std::string& count, const char* method) {
+std::string JsonLine(const std::string& path, const char* status, const std::string& count, const char* method,
+                     const std::string& noCount = "null") {
     return "{\"path\":\"" + path + "\",\"status\":\"" + status + "\",\"count\":" + count +
-           ",\"count_resets\":" + (count == "null" ? "null" : "false") + ",\"method\":\"" + method + "\"" + kNoCamera;
+           ",\"count_resets\":" + (count == "null" ? "null" : "false") + ",\"method\":\"" + method + "\"" + NoCamera(noCount);
 }
 
 // A JPEG without Exif whose image data happens to hold a count entry.
@@ -67,7 +73,7 @@ TEST_F(CliTest, Cases) {
         // right-aligned in 11 columns, the reading that gave it, the date.
         {{"count.jpg"}, "count.jpg         1234  rule  -\n", 0},
         {{"plain.jpg", "sub/b.jpg", "missing.jpg", "empty.jpg"},
-         "plain.jpg       no count  rule  -\n"
+         "plain.jpg       no count  rule  -                          not a photo\n"
          "sub/b.jpg              2  rule  -\n"
          "missing.jpg  cannot open\n"
          "empty.jpg          empty\n",
@@ -81,7 +87,7 @@ TEST_F(CliTest, Cases) {
         {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 2},
         {{"--raw", "plain.jpg", "empty.jpg"}, kOpenedLabel + "plain.jpg\r\n", 1},
         {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "sub"},
-         JsonLine("count.jpg", "count", "1234", "rule") + JsonLine("plain.jpg", "no-count", "null", "rule") +
+         JsonLine("count.jpg", "count", "1234", "rule") + JsonLine("plain.jpg", "no-count", "null", "rule", "\"not-a-photo\"") +
              JsonLine("empty.jpg", "empty", "null", "exif") + JsonLine("sub", "cannot-open", "null", "exif"),
          2},
         {{"--json", "--rule", "empty.jpg", "sub"},
@@ -95,7 +101,8 @@ TEST_F(CliTest, Cases) {
          kOpenedLabel + "sub/b.jpg\r\n" + kCountLabel + "2\r\n" + kOpenedLabel + "sub/deeper/c.jpg\r\n" + kCountLabel + "3\r\n", 0},
         {{"-r", "--json", "."},
          JsonLine("./count.jpg", "count", "1234", "rule") + JsonLine("./empty.jpg", "empty", "null", "exif") +
-             JsonLine("./plain.jpg", "no-count", "null", "rule") + JsonLine("./scan.jpg", "no-count", "null", "exif") +
+             JsonLine("./plain.jpg", "no-count", "null", "rule", "\"not-a-photo\"") +
+             JsonLine("./scan.jpg", "no-count", "null", "exif", "\"no-maker-note\"") +
              JsonLine("./sub/b.jpg", "count", "2", "rule") + JsonLine("./sub/deeper/c.jpg", "count", "3", "rule") +
              // Names sort by their bytes: 0xE5 and 0xFF come after every ASCII name.
              JsonLine("./\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count", "5", "rule") +
@@ -103,9 +110,10 @@ TEST_F(CliTest, Cases) {
              kNoCamera,
          1},
         {{"--csv", "count.jpg", "\xFF\n.jpg"},
-         "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken\r\n"
-         "count.jpg,,count,1234,false,rule,,,,,\r\n"
-         "\"\xEF\xBF\xBD\n.jpg\",ff0a2e6a7067,count,4,false,rule,,,,,\r\n",
+         "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_with,"
+         "usb_counter,caveats,firmware\r\n"
+         "count.jpg,,count,1234,false,rule,,,,,,,,,,\r\n"
+         "\"\xEF\xBF\xBD\n.jpg\",ff0a2e6a7067,count,4,false,rule,,,,,,,,,,\r\n",
          0},
         {{"--summary", "count.jpg", "sub/b.jpg", "missing.jpg"},
          "camera          serial   files  lowest (taken)    highest (taken)      per day  counted\n"
@@ -264,12 +272,14 @@ TEST(CliSamples, ExifCases) {
         {{"--raw", "--exif", "photo-065.exv"}, kOpenedLabel + "photo-065.exv\r\n" + kCountLabel + "68622\r\n", 0},
         {{"photo-001.jpg", "photo-049.hif"},
          "photo-001.jpg            2  exif  2005-03-18T02:55:18        MAKER D2Hs, serial 3001006\n"
-         "photo-049.hif     no count  exif  2026-04-06T15:12:42+08:00  SONY ILCE-7CM2, serial unknown  mechanical shutter 249044\n",
+         "photo-049.hif     no count  exif  2026-04-06T15:12:42+08:00  SONY ILCE-7CM2, serial unknown  mechanical shutter 249044"
+         "  counts mechanical-shutter releases only\n",
          1},
         {{"--json", "--exif", "photo-001.jpg", "missing.jpg"},
          "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\","
          "\"mechanical_count\":null,"
-         "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"taken\":\"2005-03-18T02:55:18\"}\n" +
+         "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"taken\":\"2005-03-18T02:55:18\","
+         "\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,\"caveats\":[],\"firmware\":\"Ver.1.00\"}\n" +
              JsonLine("missing.jpg", "cannot-open", "null", "exif"),
          2},
     };
@@ -301,7 +311,8 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
     const std::string camera = "2005-03-18T02:55:18        MAKER D2Hs, serial 3001006\n";
     const std::string json = "\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\",\"mechanical_count\":null,"
                              "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\","
-                             "\"taken\":\"2005-03-18T02:55:18\"}\n";
+                             "\"taken\":\"2005-03-18T02:55:18\",\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,"
+                             "\"caveats\":[],\"firmware\":\"Ver.1.00\"}\n";
     for (const std::vector<std::string>& given : {std::vector<std::string>{named}, {"-r", "walked"}}) {
         const std::string path = given.size() == 1 ? named : walked;
         const struct {
@@ -314,8 +325,9 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
             {{"--exif"}, path + "            2  exif  " + camera, 0},
             {{"--json"}, "{\"path\":\"" + path + json, 0},
             {{"--csv"},
-             "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken\r\n" + path +
-                 ",,count,2,false,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18\r\n",
+             "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_with,"
+             "usb_counter,caveats,firmware\r\n" + path +
+                 ",,count,2,false,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18,,,,,Ver.1.00\r\n",
              0},
             {{"--summary", "--json"},
              "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"files\":1,"

@@ -43,9 +43,10 @@ TEST(OutputForms, CountThatCanReset) {
     AppendCsvLine(&csv, "a.jpg", image);
     AppendCsvLine(&csv, "c.jpg", none);
     EXPECT_EQ(csv,
-              "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken\r\n"
-              "a.jpg,,count,7,true,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59\r\n"
-              "c.jpg,,no-count,,,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59\r\n");
+              "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_with,"
+              "usb_counter,caveats,firmware\r\n"
+              "a.jpg,,count,7,true,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59,,,,,\r\n"
+              "c.jpg,,no-count,,,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59,,,,,\r\n");
 
     // The remark follows the camera, or stands where the camera would.
     std::string lines;
@@ -61,7 +62,7 @@ TEST(OutputForms, CountThatCanReset) {
 
 TEST(OutputForms, WhyARecordedCountWasNotRead) {
     Examination doubtful = Counted({}, false, true);
-    doubtful.cipherKeysDoubtful = true;
+    doubtful.noCount = NoCountReason::kCipherKeysDoubtful;
     Examination withMechanical = Counted(7, true, false);
     withMechanical.mechanical = 5;
     std::string lines;

@@ -54,7 +54,7 @@ SampleExtra ExtraOf(const SampleRow& row) {
         const char* file;
         SampleExtra extra;
     } kExtras[] = {
-        {"photo-049.hif", {std::nullopt, 249044}}, {"photo-050.jpg", {0, std::nullopt}},
+        {"photo-049.hif", {std::nullopt, 249044}},
         {"photo-065.exv", {std::nullopt, 68620}},  {"photo-066.exv", {std::nullopt, 198779}},
         {"photo-067.exv", {std::nullopt, 3487}},   {"photo-076.exv", {std::nullopt, 2884}},
     };
