@@ -193,7 +193,8 @@ std::string ReasonSentence(const Examination& examination) {
     case NoCountReason::kBodyRecordsNone:
         if (examination.usbCounter == true)
             return "this body writes no count into its files, but tells it over USB: pelquaro --camera";
-        if (examination.usbCounter == false) return "this body writes no count into its files, nor tells one over USB";
+        if (examination.usbCounter == false)
+            return "this body writes no count into its files, and none can be read over USB";
         return "this body writes no count into its files";
     case NoCountReason::kMakerRecordsNone: return "this maker's bodies write no count into their files";
     case NoCountReason::kDamaged: return "damaged: the maker note (where the count is kept) cannot be read";

@@ -54,7 +54,8 @@ class Formats(unittest.TestCase):
         (b"edited.jpg", "photo-034.jpg",
          {"status": "count", "count": 24715, "no_count": None, "edited_with": "GIMP 2.8.14", "caveats": ["edited"]}),
         (b"usb.jpg", "photo-059.jpg",
-         {"status": "no-count", "count": None, "no_count": "body-records-none", "firmware": "Firmware Version 1.1.2"}),
+         {"status": "no-count", "count": None, "no_count": "body-records-none", "usb_counter": True,
+          "firmware": "Firmware Version 1.1.2"}),
     ]
 
     def setUp(self):

@@ -86,8 +86,9 @@ bool MakerRecordsNone(std::string_view make);
 
 // Whether a body that writes no count into its files tells it over USB, as
 // libgphoto2's own published camera dumps show: true where one shows its
-// shutter counter with a value, false where one lists the body's status
-// without it, none where no dump says.
+// shutter counter with a value; false for a maker whose bodies libgphoto2
+// reads no counter from (all but Canon and Fujifilm); none where no dump
+// says (bodies.cpp).
 std::optional<bool> UsbCounterOf(std::string_view make, std::string_view model);
 
 // ---- The families (one file each)
