@@ -58,14 +58,13 @@ inline void TakeCounts(Examination* examination, const ShutterCounts& counts) {
 }
 
 // Why the byte rule gave no count to a file whose structure reads as
-// `structure` (null: not read, as for the dialog's lines): in a container
-// the structure reader walks, the structure's word when it has no count
-// either (none when it has one the rule does not see); else the format its
-// signature names, else not a photo.
+// `structure` (null: not read, as for the dialog's lines): the structure's
+// word when it has no count either (for a file in no container it walks,
+// the format its signature names, else not a photo); none when it has one
+// the rule does not see.
 inline NoCountReason WhyTheRuleGaveNone(const StructuredReading* structure) {
-    if (structure == nullptr) return NoCountReason::kNone;
-    if (structure->knownContainer) return structure->counts.Any() ? NoCountReason::kNone : structure->counts.why;
-    return structure->format != nullptr ? NoCountReason::kFormatNotRead : NoCountReason::kNotAPhoto;
+    if (structure == nullptr || structure->counts.Any()) return NoCountReason::kNone;
+    return structure->counts.why;
 }
 
 // Sets the examination's answer from the reading that answers, `reading`:

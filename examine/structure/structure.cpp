@@ -67,6 +67,7 @@ StructuredReading ReadFile(Span file) {
     reading.knownContainer = known;
     if (!known) {
         reading.format = FormatNotRead(file);
+        reading.counts.why = reading.format != nullptr ? NoCountReason::kFormatNotRead : NoCountReason::kNotAPhoto;
     } else if (file.Holds(4, "ftyp", 4) && IsMovie(file) && !reading.counts.Any() && !reading.camera.SaysAnything()) {
         reading.format = "a QuickTime or MP4 movie";
         reading.counts.why = NoCountReason::kFormatNotRead;

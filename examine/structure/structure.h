@@ -20,7 +20,9 @@
 // be read), else kBodyRecordsNone (a note read, no count in it), else, the
 // note missing, kEdited where the file shows an editor's hand (hand.h) and
 // kNoMakerNote where it does not; a movie whose structure holds no Exif is
-// kFormatNotRead. Where it gives a count, `counts.caveats` says what it
+// kFormatNotRead, and so is a file in no container the reader walks whose
+// signature names its format; any other such file is kNotAPhoto (unless
+// the byte rule finds a count in it). Where it gives a count, `counts.caveats` says what it
 // counts and what may make it wrong.
 struct StructuredReading {
     bool knownContainer = false;  // the file begins as a container the reader walks
