@@ -69,6 +69,7 @@ ShutterCounts ReadNamedTiffNote(const MakerNote& note) {
     tiff::Entry entry;
     if (counts.count && tiff::FindEntry(tiff.At(tiff.ifd0), kTagMechanicalCount, &entry))
         counts.caveats |= kCaveatIncludesElectronic;
+    if (counts.Any()) counts.why = NoCountReason::kNone;  // the mechanical count is given
     return counts;
 }
 

@@ -131,6 +131,6 @@ ShutterCounts ReadSonyNote(const MakerNote& note) {
     std::uint32_t value = 0;  // little-endian, low 24 bits
     for (int i = 2; i >= 0; --i) value = value << 8 | decipher[*block.U8(layout->offset + i)];
     (layout->counter == Counter::kAll ? counts.count : counts.mechanical) = RecordedCount(value, 0xFFFFFF, &counts);
-    if (layout->counter == Counter::kMechanical) counts.caveats |= kCaveatMechanicalOnly;
+    if (counts.mechanical) counts.caveats |= kCaveatMechanicalOnly;
     return counts;
 }
