@@ -243,6 +243,20 @@ TEST(NoCount, EachReasonFromCraftedFiles) {
     }
 }
 
+// A reader says why only where it gives nothing: a mechanical count given
+// beside a malformed count entry is no damage to speak of, and a caveat
+// comes only with the count it is about.
+TEST(NoCount, ReadersSayWhyOnlyWithoutACount) {
+    for (const bool little : {true, false}) {
+        const std::string named = NamedNote({Long(0x0037, 7, little), {0x00A7, 4, 16, U32(0, little)}}, little);
+        const ShutterCounts mechanical = ReadNote(ReadNamedTiffNote, named, named.size(), little, "MAKER", "MAKER Z 6");
+        EXPECT_EQ(mechanical, (ShutterCounts{kNone, 7u}));
+        const std::string sony = SonyNote(SonyBlock(0x0A, 0), little);
+        const ShutterCounts zero = ReadNote(ReadSonyNote, sony, sony.size(), little, "SONY", "ILCE-7CM2");
+        EXPECT_EQ(zero, (ShutterCounts{kNone, kNone, false, R::kRecordedZero})) << little;
+    }
+}
+
 // Whether the body tells its count over USB, for a body that records none:
 // known for Canon bodies libgphoto2's dumps show answering, none for other
 // Canon and Fujifilm bodies, false for other makers'.
