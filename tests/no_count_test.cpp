@@ -308,7 +308,6 @@ TEST(NoCount, FormatsKnownByTheirSignature) {
         {"CRW", std::string("II\x1a\0\0\0HEAPCCDR\x02\0", 16), false, "a Canon CRW raw file"},
         {"MRW", std::string("\0MRM\0\0\x0a\x0c", 8) + std::string(8, '\0'), false, "a Minolta MRW raw file"},
         {"X3F", "FOVb" + std::string(12, '\0'), false, "a Sigma X3F raw file"},
-        {"PNG", "\x89PNG\r\n\x1A\n" + std::string(8, '\0'), false, "a PNG image"},
         {"GIF", "GIF89a" + std::string(10, '\0'), false, "a GIF image"},
         {"Photoshop", "8BPS" + std::string(12, '\0'), false, "a Photoshop document"},
         {"AVI", "RIFF" + size + "AVI LIST", false, "an AVI movie"},

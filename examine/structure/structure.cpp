@@ -21,7 +21,6 @@ constexpr Signature kFormatsNotRead[] = {
     {6, "HEAPCCDR", 8, "a Canon CRW raw file"},
     {0, "\0MRM", 4, "a Minolta MRW raw file"},
     {0, "FOVb", 4, "a Sigma X3F raw file"},
-    {0, "\x89PNG\r\n\x1A\n", 8, "a PNG image"},
     {0, "GIF87a", 6, "a GIF image"},
     {0, "GIF89a", 6, "a GIF image"},
     {0, "8BPS", 4, "a Photoshop document"},
@@ -59,6 +58,8 @@ StructuredReading ReadFile(Span file) {
     else if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) ReadWebp(file, &choice);
     else if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) ReadBoxes(file, &choice);
     else if (HasRafMagic(file)) ReadRaf(file, &choice);
+    else if (HasPngSignature(file)) ReadPng(file, &choice);
+    else if (HasPgfMagic(file)) ReadPgf(file, &choice);
     else known = false;
     const Block chosen = choice.Chosen();
     if (jpegSegments != 0 && WantsXmp(chosen)) xmp = JpegXmp(file, jpegSegments);
