@@ -52,8 +52,10 @@ ShutterCounts ReadExifIfd(const tiff::Tiff& tiff, std::uint32_t exifIfd, const C
 // The one block a file's reading comes from (structure.h, ReadStructure):
 // the first, in file order, that holds a count; when none does, the first
 // that says anything about the camera. With none of either, a block that
-// says only why: kDamaged where a block offered or the container around the
-// blocks was damaged (Damaged), else kNoMakerNote.
+// says only why: kDamaged where the container's walk to its blocks met
+// damage (Damaged), else kNoMakerNote (a block that names no camera, one
+// whose TIFF cannot be read among them: every container offers such a
+// block, or none, alike).
 class BlockChoice {
 public:
     // Offers the next block; true when the choice is made and no later
@@ -61,7 +63,6 @@ public:
     bool Offer(const Block& block) {
         if (Made()) return true;
         if (block.counts.Any() || (!chosen_ && block.camera.SaysAnything())) chosen_ = block;
-        else if (block.counts.why == NoCountReason::kDamaged) damaged_ = true;
         return Made();
     }
     // The container's walk to its blocks met damage.
