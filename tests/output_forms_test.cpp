@@ -213,7 +213,9 @@ TEST(OutputForms, Caveats) {
         EXPECT_EQ(oneLine, "a.jpg            5  exif  -                          " + std::string(c.sentence) + "\n") << c.code;
         AppendJsonLine(&oneJson, "a.jpg", one);
         EXPECT_NE(oneJson.find(",\"caveats\":[\"" + std::string(c.code) + "\"],"), std::string::npos) << oneJson;
-        EXPECT_EQ(CaveatCodes(c.caveat), std::vector<const char*>{c.code});
+        const std::vector<const char*> codes = CaveatCodes(c.caveat);
+        ASSERT_EQ(codes.size(), 1u) << c.code;
+        EXPECT_STREQ(codes[0], c.code);
     }
 }
 
