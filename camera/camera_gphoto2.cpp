@@ -11,8 +11,10 @@
 
 namespace {
 
-// The photo's name in the answer: where it lies, as one path.
-std::string PhotoName(const std::string& port, const CardPhoto& photo) {
+// The photo's name in the answer: where it lies, as one path (a folder
+// given as "disk:/media/card/" is the folder "disk:/media/card").
+std::string PhotoName(std::string port, const CardPhoto& photo) {
+    while (IsFolderPort(port) && port.back() == '/') port.pop_back();
     return port + JoinFolder(photo.folder, photo.name);
 }
 

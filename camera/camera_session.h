@@ -33,7 +33,10 @@ public:
 
     enum class Search { kFound, kNoPhoto, kFailed };
     // The newest photo on the camera's cards (newest_photo.h), listing the
-    // DCIM folders of each card and the files of one folder per card.
+    // DCIM folders of each card and the files of one folder per card. A
+    // "disk:" folder is listed by pelquaro itself (the library's listing
+    // compares each name with every one before it); it may be the card, its
+    // DCIM folder or a folder inside DCIM.
     Search FindNewestPhoto(CardPhoto* photo);
 
     // The photo's length in bytes, or nothing (failure() says why).
@@ -51,7 +54,13 @@ private:
     enum class Route { kUnknown, kCameraReads, kFolderFile, kWholeFile };
 
     bool ListFolder(const std::string& folder, bool folders, std::vector<std::string>* names);
+    bool ListLocalFolder(const std::string& folder, bool folders, std::vector<std::string>* names);
     std::optional<CardPhoto> NewestOnCard(const std::string& base, bool* failed);
+    std::optional<CardPhoto> NewestUnderDcim(const std::string& dcim, bool* failed);
+    std::optional<CardPhoto> NewestInFolder(const std::string& folder, bool* failed);
+    // Whether the photo holds bytes (a file, not empty); nothing when the
+    // camera cannot say (failure() says why).
+    std::optional<bool> HoldsBytes(const CardPhoto& photo);
     bool ReadByCamera(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length);
     bool ReadFromFolder(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length);
     bool ReadFromWhole(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length);

@@ -1,5 +1,6 @@
 // One camera opened through libgphoto2 (LGPL, linked dynamically): its
 // body's report, its cards' newest photo, that photo's bytes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -125,6 +126,7 @@ BodyReport CameraSession::Body() {
 }
 
 bool CameraSession::ListFolder(const std::string& folder, bool folders, std::vector<std::string>* names) {
+    if (IsFolderPort(port_)) return ListLocalFolder(folder, folders, names);
     ListOwner list = NewList();
     if (!list) {
         failure_ = "out of memory";
@@ -144,8 +146,32 @@ bool CameraSession::ListFolder(const std::string& folder, bool folders, std::vec
     return true;
 }
 
-// The newest photo under the DCIM folder of the card whose folders start at
-// `base`: the folders newest first, until one holds a photo.
+// A "disk:" folder's entries as the directory driver shows them: hidden
+// names (a leading dot) left out, folders only where they are folders
+// themselves (not links), the rest as files; in one pass of the folder.
+bool CameraSession::ListLocalFolder(const std::string& folder, bool folders, std::vector<std::string>* names) {
+    const std::string path = FolderOfPort(port_) + folder;
+    const DirectoryStream listing(opendir(path.c_str()));
+    if (!listing) {
+        libraryError_ = std::strerror(errno);
+        Fail("list the folder " + folder + " on", GP_ERROR_DIRECTORY_NOT_FOUND);
+        return false;
+    }
+    while (const dirent* entry = readdir(listing.get())) {
+        if (entry->d_name[0] == '.') continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status;
+            isFolder = lstat(JoinFolder(path, entry->d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder == folders) names->emplace_back(entry->d_name);
+    }
+    return true;
+}
+
+// The newest photo on the card whose folders start at `base`: under its
+// DCIM folder; for a "disk:" folder that is DCIM itself or a folder inside
+// it, there.
 std::optional<CardPhoto> CameraSession::NewestOnCard(const std::string& base, bool* failed) {
     std::vector<std::string> top;
     if (!ListFolder(base, true, &top)) {
@@ -154,23 +180,58 @@ std::optional<CardPhoto> CameraSession::NewestOnCard(const std::string& base, bo
     }
     const auto dcim = std::find_if(top.begin(), top.end(),
                                    [](const std::string& name) { return strcasecmp(name.c_str(), "DCIM") == 0; });
-    if (dcim == top.end()) return std::nullopt;
-    const std::string dcimFolder = JoinFolder(base, *dcim);
+    if (dcim != top.end()) return NewestUnderDcim(JoinFolder(base, *dcim), failed);
+    if (IsFolderPort(port_)) {
+        switch (CardPlaceOf(FolderOfPort(port_))) {
+        case CardPlace::kDcim: return NewestUnderDcim(base, failed);
+        case CardPlace::kInDcim: return NewestInFolder(base, failed);
+        case CardPlace::kOther: break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The folders of DCIM newest first, until one holds a photo.
+std::optional<CardPhoto> CameraSession::NewestUnderDcim(const std::string& dcim, bool* failed) {
     std::vector<std::string> folders;
-    if (!ListFolder(dcimFolder, true, &folders)) {
+    if (!ListFolder(dcim, true, &folders)) {
         *failed = true;
         return std::nullopt;
     }
     for (const std::string& folder : FoldersNewestFirst(folders)) {
-        std::vector<std::string> files;
-        const std::string path = JoinFolder(dcimFolder, folder);
-        if (!ListFolder(path, false, &files)) {
+        const std::optional<CardPhoto> newest = NewestInFolder(JoinFolder(dcim, folder), failed);
+        if (newest || *failed) return newest;
+    }
+    return std::nullopt;
+}
+
+std::optional<CardPhoto> CameraSession::NewestInFolder(const std::string& folder, bool* failed) {
+    std::vector<std::string> files;
+    if (!ListFolder(folder, false, &files)) {
+        *failed = true;
+        return std::nullopt;
+    }
+    for (std::string& name : PhotosNewestFirst(std::move(files))) {
+        CardPhoto photo{folder, std::move(name)};
+        const std::optional<bool> holds = HoldsBytes(photo);
+        if (!holds) {
             *failed = true;
             return std::nullopt;
         }
-        if (const std::optional<std::string> newest = NewestPhotoName(files)) return CardPhoto{path, *newest};
+        if (*holds) return photo;
     }
     return std::nullopt;
+}
+
+std::optional<bool> CameraSession::HoldsBytes(const CardPhoto& photo) {
+    if (IsFolderPort(port_)) {
+        // A FIFO or a device under a photo's name is no photo; a link to one is.
+        struct stat status;
+        return stat(LocalPath(photo).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    }
+    const std::optional<std::uint64_t> size = PhotoSize(photo);
+    if (!size) return std::nullopt;
+    return *size > 0;
 }
 
 CameraSession::Search CameraSession::FindNewestPhoto(CardPhoto* photo) {

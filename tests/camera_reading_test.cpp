@@ -67,6 +67,34 @@ TEST(NewestPhoto, NewestInAFolder) {
     for (const auto& c : cases) EXPECT_EQ(NewestPhotoName(c.names), c.newest) << c.names.size();
 }
 
+// Every photo of a folder in the order tried: the first that holds bytes
+// is the newest photo.
+TEST(NewestPhoto, PhotosInTheOrderTried) {
+    EXPECT_EQ(PhotosNewestFirst({"IMG_0001.JPG", "IMG_0003.MOV", "zzz.jpg", "IMG_0002.CR2", "IMG_0002.JPG", "a.txt"}),
+              (std::vector<std::string>{"IMG_0002.JPG", "IMG_0002.CR2", "IMG_0001.JPG", "zzz.jpg"}));
+    EXPECT_EQ(PhotosNewestFirst({"IMG_0001.MOV"}), std::vector<std::string>());
+}
+
+TEST(NewestPhoto, WhereAFolderLiesOnACard) {
+    const struct {
+        const char* path;
+        CardPlace place;
+    } cases[] = {
+        {"/media/card", CardPlace::kOther},
+        {"/media/card/DCIM", CardPlace::kDcim},
+        {"/media/card/dcim/", CardPlace::kDcim},  // as some card readers show it
+        {"/media/card/DCIM/100CANON", CardPlace::kInDcim},
+        {"/media/card/DCIM/100CANON/", CardPlace::kInDcim},
+        {"/media/card/DCIM/100CANON/RAW", CardPlace::kInDcim},
+        {"/media/card/DCIMX", CardPlace::kOther},
+        {"/media/DCIM-copy/100CANON", CardPlace::kOther},
+        {"/", CardPlace::kOther},
+        {"DCIM", CardPlace::kDcim},
+        {"DCIM/100CANON", CardPlace::kInDcim},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CardPlaceOf(c.path), c.place) << c.path;
+}
+
 TEST(NewestPhoto, FolderBeforeFile) {
     // The file number starts again at 0001 in the next folder.
     EXPECT_TRUE(NewerThan({"/DCIM/101CANON", "IMG_0001.JPG"}, {"/DCIM/100CANON", "IMG_9999.JPG"}));
