@@ -7,6 +7,7 @@
 #include "camera/camera.h"
 #include "camera/camera_session.h"
 #include "camera/gphoto2_ports.h"
+#include "camera/network_port.h"
 #include "camera/photo_reading.h"
 
 namespace {
@@ -40,7 +41,9 @@ std::string CounterClause(const std::string& port, CounterAbsence absence) {
     if (IsFolderPort(port)) return {};
     switch (absence) {
     case CounterAbsence::kNone: return {};
-    case CounterAbsence::kNotOffered: return ", and the body reports no shutter counter over USB";
+    case CounterAbsence::kNotOffered:
+        return IsNetworkPort(port) ? ", and the camera reports no shutter counter"
+                                   : ", and the body reports no shutter counter over USB";
     case CounterAbsence::kUnreadable: return ", and the counter the body reports is not a number pelquaro can take";
     case CounterAbsence::kNotTrusted:
         return ", and the counter the body reports is not used (only Canon EOS bodies' is known to be their count; "
@@ -161,6 +164,10 @@ CameraRequest AskCameras(const std::string& port) {
     std::vector<ConnectedCamera> cameras;
     if (IsFolderPort(port)) {
         cameras.push_back({kFolderDriver, port});
+    } else if (IsNetworkPort(port)) {
+        // Named by its address: no listing finds a camera on the network.
+        if (!ParseNetworkPort(port, &request.failure)) return request;
+        cameras.push_back({kNetworkDriver, port});
     } else {
         CameraListing listing = ListCameras();
         if (!listing.failure.empty()) {

@@ -13,11 +13,13 @@
 #include "camera/camera.h"
 #include "camera/gphoto2_handles.h"
 #include "camera/newest_photo.h"
+#include "camera/session_guard.h"
 
 class CameraSession {
 public:
     // Opens the camera libgphoto2 calls `model` at `port` ("Directory
-    // Browse" for a "disk:" folder); failure() says why it did not open.
+    // Browse" for a "disk:" folder, "PTP/IP Camera" for a "ptpip:"
+    // address); failure() says why it did not open.
     CameraSession(const std::string& model, const std::string& port);
     CameraSession(const CameraSession&) = delete;
     CameraSession& operator=(const CameraSession&) = delete;
@@ -66,11 +68,15 @@ private:
     bool ReadFromWhole(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length);
     // Sets failure(): the camera went away, or what the library said of `code`.
     void Fail(const std::string& doing, int code);
+    void FailOnNetwork(const std::string& doing, int code);
+    // Whether a camera on the network still answers (its cards' list).
+    bool StillAnswers();
     std::string LocalPath(const CardPhoto& photo) const;
 
     std::string port_;
     std::string failure_;
     std::string libraryError_;  // the library's own words on its last error
+    SessionGuard guard_;        // first made, last gone: held while the library may write to the camera
     ContextOwner context_;
     CameraOwner camera_;
     Route route_ = Route::kUnknown;

@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "camera/camera_session.h"
 #include "camera/gphoto2_ports.h"
+#include "camera/network_port.h"
 #include "camera/photo_reading.h"
 #include "camera/usb_device.h"
 #include "base/handles_posix.h"
@@ -43,11 +45,18 @@ bool CamerasAvailable() { return true; }
 
 std::uint64_t CameraPhotoBytesRead() { return g_photoBytesRead; }
 
-CameraSession::CameraSession(const std::string& model, const std::string& port) : port_(port) {
+CameraSession::CameraSession(const std::string& model, const std::string& port)
+    : port_(port), guard_(IsNetworkPort(port)) {
     context_ = NewContext(&libraryError_);
     if (!context_) {
         failure_ = "out of memory";
         return;
+    }
+    std::string libraryPort = port;
+    if (IsNetworkPort(port)) {
+        const std::optional<NetworkPort> camera = ParseNetworkPort(port, &failure_);
+        if (!camera) return;
+        libraryPort = LibraryPortPath(*camera);
     }
     if (IsFolderPort(port)) {
         struct stat folder;
@@ -82,10 +91,11 @@ CameraSession::CameraSession(const std::string& model, const std::string& port) 
         return;
     }
     code = gp_port_info_list_load(portList);
-    const int portIndex = code < GP_OK ? code : gp_port_info_list_lookup_path(portList, port.c_str());
+    const int portIndex = code < GP_OK ? code : gp_port_info_list_lookup_path(portList, libraryPort.c_str());
     GPPortInfo portInfo;
     if (portIndex < GP_OK || gp_port_info_list_get_info(portList, portIndex, &portInfo) < GP_OK) {
-        failure_ = "no camera at " + port;
+        failure_ = IsNetworkPort(port) ? "cannot reach the camera at " + port + ": libgphoto2 has no PTP/IP port driver here"
+                                       : "no camera at " + port;
         return;
     }
     gp_camera_set_abilities(camera, abilities);
@@ -103,6 +113,10 @@ CameraSession::CameraSession(const std::string& model, const std::string& port) 
 }
 
 void CameraSession::Fail(const std::string& doing, int code) {
+    if (IsNetworkPort(port_)) {
+        FailOnNetwork(doing, code);
+        return;
+    }
     const std::string node = UsbDeviceNode(port_);
     const bool gone = IsFolderPort(port_) ? !PathExists(FolderOfPort(port_)) : !node.empty() && !PathExists(node);
     if (gone) {
@@ -116,6 +130,56 @@ void CameraSession::Fail(const std::string& doing, int code) {
     }
     failure_ = "cannot " + doing + " the camera at " + port_ + ": " + gp_result_as_string(code);
     if (!libraryError_.empty()) failure_ += " (" + libraryError_ + ")";
+}
+
+// A camera on the network has no device node to look for: a connection that
+// broke off shows as an error with no more detail than any other, so the
+// camera is asked something more, once.
+void CameraSession::FailOnNetwork(const std::string& doing, int code) {
+    // What the library said of this failure, taken so that no later one repeats it.
+    const std::string libraryError = std::exchange(libraryError_, std::string());
+    std::string detail = guard_.TakeLibraryLine();
+    if (!libraryError.empty()) detail = detail.empty() ? libraryError : libraryError + "; " + detail;
+    const std::string why = detail.empty() ? std::string() : " (" + detail + ")";
+    const bool opened = static_cast<bool>(camera_);
+    if (code == GP_ERROR_TIMEOUT) {
+        failure_ = "cannot " + doing + " the camera at " + port_ +
+                   ": it did not answer in time (libgphoto2 waits 2.5 s for each reply): switch the camera off "
+                   "and on, connect it again and try again";
+        return;
+    }
+    if (code == GP_ERROR_CAMERA_BUSY) {
+        failure_ = "cannot " + doing + " the camera at " + port_ +
+                   ": the camera is busy: let it finish (a photo being saved, a menu open) and try again";
+        return;
+    }
+    const bool broken = code == GP_ERROR || code == GP_ERROR_IO || code == GP_ERROR_IO_READ || code == GP_ERROR_IO_WRITE;
+    if (!opened && code == GP_ERROR_IO) {
+        failure_ = "cannot connect to the camera at " + port_ + why +
+                   ": switch it on, join it to this computer's network, set it to connect to a computer "
+                   "(its Wi-Fi function), check its address and try again";
+        return;
+    }
+    if (!opened && code == GP_ERROR) {
+        failure_ = "the camera at " + port_ + " refused the connection" + why +
+                   ": on the camera, accept this computer (where it asks to pair or to allow a connection) "
+                   "and try again";
+        return;
+    }
+    if (opened && broken && !StillAnswers()) {
+        failure_ = "the camera at " + port_ +
+                   " went away (switched off, or out of the network?): switch it on, connect it again and try again";
+        return;
+    }
+    failure_ = "cannot " + doing + " the camera at " + port_ + ": " + gp_result_as_string(code) + why;
+}
+
+bool CameraSession::StillAnswers() {
+    CameraStorageInformation* storages = nullptr;
+    int count = 0;
+    const int code = gp_camera_get_storageinfo(camera_.get(), &storages, &count, context_.get());
+    std::free(storages);
+    return code >= GP_OK || code == GP_ERROR_NOT_SUPPORTED;  // not asked: nothing known
 }
 
 BodyReport CameraSession::Body() {
@@ -240,10 +304,15 @@ CameraSession::Search CameraSession::FindNewestPhoto(CardPhoto* photo) {
     std::vector<std::string> bases;
     CameraStorageInformation* storages = nullptr;
     int count = 0;
-    if (gp_camera_get_storageinfo(camera_.get(), &storages, &count, context_.get()) >= GP_OK) {
+    const int code = gp_camera_get_storageinfo(camera_.get(), &storages, &count, context_.get());
+    if (code >= GP_OK) {
         for (int i = 0; i < count; ++i)
             if ((storages[i].fields & GP_STORAGEINFO_BASE) != 0) bases.emplace_back(storages[i].basedir);
         std::free(storages);
+    } else if (IsNetworkPort(port_) && code != GP_ERROR_NOT_SUPPORTED) {
+        // A camera that stopped answering, not a card without photos.
+        Fail("list the cards of", code);
+        return Search::kFailed;
     }
     if (bases.empty()) bases.emplace_back("/");
     std::optional<CardPhoto> newest;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/network_port.h"
 #include "camera/newest_photo.h"
 #include "camera/photo_reading.h"
 #include "examine/structure/structure.h"
@@ -93,6 +94,51 @@ TEST(NewestPhoto, WhereAFolderLiesOnACard) {
         {"DCIM/100CANON", CardPlace::kInDcim},
     };
     for (const auto& c : cases) EXPECT_EQ(CardPlaceOf(c.path), c.place) << c.path;
+}
+
+// --port ptpip:...: the camera's address, and one port for commands and
+// events unless a second says where events go; the library is given both.
+TEST(NetworkPort, WhatPtpIpPortsName) {
+    const struct {
+        const char* port;
+        const char* library;  // nullptr: not a port pelquaro takes
+        const char* why;      // what the message says then
+    } cases[] = {
+        {"ptpip:192.168.1.20", "ptpip:192.168.1.20:15740:15740", nullptr},
+        {"ptpip:192.168.1.20:5000", "ptpip:192.168.1.20:5000:5000", nullptr},
+        {"ptpip:192.168.1.20:5000:5001", "ptpip:192.168.1.20:5000:5001", nullptr},
+        {"ptpip:0.0.0.0:1", "ptpip:0.0.0.0:1:1", nullptr},
+        {"ptpip:255.255.255.255:65535", "ptpip:255.255.255.255:65535:65535", nullptr},
+        {"ptpip:", nullptr, "needs the camera's address"},
+        {"ptpip::15740", nullptr, "needs the camera's address"},
+        {"ptpip:camera.local", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1.256", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1.2.3", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1.1234", nullptr, "IPv4 address"},
+        {"ptpip:192.168.010.1", nullptr, "IPv4 address"},  // the library would read 010 as 8
+        {"ptpip:fe80::1", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1.20:", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:0", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:65536", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:+80", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:80:x", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:1:2:3", nullptr, "at most two port numbers"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        const std::optional<NetworkPort> camera = ParseNetworkPort(c.port, &why);
+        EXPECT_TRUE(IsNetworkPort(c.port)) << c.port;
+        if (c.library != nullptr) {
+            ASSERT_TRUE(camera) << c.port << ": " << why;
+            EXPECT_EQ(LibraryPortPath(*camera), c.library) << c.port;
+        } else {
+            EXPECT_FALSE(camera) << c.port;
+            EXPECT_NE(why.find(c.why), std::string::npos) << c.port << ": " << why;
+        }
+    }
+    for (const char* other : {"usb:001,005", "disk:/media/card", "ptp:1.2.3.4", "PTPIP:1.2.3.4"})
+        EXPECT_FALSE(IsNetworkPort(other)) << other;
 }
 
 TEST(NewestPhoto, FolderBeforeFile) {

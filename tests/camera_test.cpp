@@ -381,6 +381,8 @@ TEST(CameraCommandLine, ExitStatusAndWhy) {
         {"no camera", {"--camera"}, {noDevices}, 2, "no camera found"},
         {"no camera at the port", {"--camera", "--port", "usb:001,001"}, {noDevices}, 2, "no camera at usb:001,001"},
         {"none to list", {"--list-cameras"}, {noDevices}, 1, "no camera found"},
+        {"none to list, and none on Wi-Fi either", {"--list-cameras"}, {noDevices}, 1,
+         "a camera on Wi-Fi is not found by looking: name it by its address (pelquaro --camera --port ptpip:ADDRESS)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Pelquaro(c.arguments, c.environment);
