@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -28,6 +30,21 @@ std::uint64_t g_photoBytesRead = 0;
 // Over USB a read is one request to the camera: a bounded piece keeps each
 // within the library's time limit.
 constexpr std::size_t kCameraReadPiece = 1 << 20;
+
+// libgphoto2 copies a camera's whole reply to a read by offset into the
+// buffer it is given, however much more than asked the camera sent (one
+// that ignores the length asked for sends the rest of the file). The reply
+// lands in a reservation as large as any reply can be (the library counts
+// it in 32 bits), of which only what is written takes memory; no more than
+// was asked for is taken from it.
+constexpr std::uint64_t kLargestReply = std::uint64_t(1) << 32;
+
+MappedView ReserveReplySpace() {
+    if (kLargestReply > SIZE_MAX) return MappedView();
+    void* space = mmap(nullptr, static_cast<std::size_t>(kLargestReply), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return space == MAP_FAILED ? MappedView() : MappedView({space, static_cast<std::size_t>(kLargestReply)});
+}
 
 void KeepLibraryError(GPContext*, const char* text, void* data) {
     if (text != nullptr) *static_cast<std::string*>(data) = text;
@@ -369,21 +386,31 @@ bool CameraSession::ReadPhoto(const CardPhoto& photo, std::uint64_t offset, unsi
 
 bool CameraSession::ReadByCamera(const CardPhoto& photo, std::uint64_t offset, unsigned char* into,
                                  std::size_t length) {
+    // Without a reservation (no address space for it) the reply goes where
+    // it belongs, as it must fit.
+    const MappedView replySpace = ReserveReplySpace();
     while (length > 0) {
-        std::uint64_t got = std::min(length, kCameraReadPiece);
+        const std::size_t asked = std::min(length, kCameraReadPiece);
+        char* reply = replySpace ? static_cast<char*>(replySpace.get().address) : reinterpret_cast<char*>(into);
+        std::uint64_t got = asked;
         const int code = gp_camera_file_read(camera_.get(), photo.folder.c_str(), photo.name.c_str(),
-                                             GP_FILE_TYPE_NORMAL, offset, reinterpret_cast<char*>(into), &got,
-                                             context_.get());
+                                             GP_FILE_TYPE_NORMAL, offset, reply, &got, context_.get());
         if (code == GP_ERROR_NOT_SUPPORTED && route_ == Route::kUnknown) {
             // The driver reads whole files only.
             route_ = IsFolderPort(port_) ? Route::kFolderFile : Route::kWholeFile;
             return route_ == Route::kFolderFile ? ReadFromFolder(photo, offset, into, length)
                                                 : ReadFromWhole(photo, offset, into, length);
         }
-        if (code < GP_OK || got == 0 || got > length) {
+        if (code >= GP_OK && got > asked) {
+            failure_ = "the camera at " + port_ + " sent more of " + photo.name +
+                       " than was asked for (a fault of the camera or of its driver): no count is made of it";
+            return false;
+        }
+        if (code < GP_OK || got == 0) {
             Fail("read " + photo.name + " from", code < GP_OK ? code : GP_ERROR_CORRUPTED_DATA);
             return false;
         }
+        if (reply != reinterpret_cast<char*>(into)) std::memcpy(into, reply, static_cast<std::size_t>(got));
         route_ = Route::kCameraReads;
         g_photoBytesRead += got;
         into += got;

@@ -289,6 +289,8 @@ TEST(CameraOverPtpIp, EveryFaultIsAMessageAndAStatus) {
         {"a session that never starts", {"--card", cardFolder, "--fault", "stall", "--fault-op", "0x1001"}, 2,
          "cannot talk to the camera at ptpip:127.0.0.1:"},
         {"busy", {"--card", cardFolder, "--fault", "busy"}, 2, "the camera is busy"},
+        {"more sent than asked for", {"--card", cardFolder, "--fault", "overlong"}, 2,
+         "sent more of IMG_0003.JPG than was asked for"},
         {"no counter and no DCIM folder", {"--body", "canon-eos", "--counter", "none", "--card", noDcim.path()}, 1,
          "no photo on the card (in a DCIM folder), and the camera reports no shutter counter"},
         {"the connection refused", {"--card", cardFolder, "--fault", "refuse"}, 2,

@@ -26,6 +26,8 @@ said):
   stall           nothing is sent from then on; requests are read and left
                   unanswered
   busy            every request of the operation is answered DeviceBusy
+  overlong        GetPartialObject sends the rest of the file, whatever the
+                  length asked for (a sloppy camera)
   refuse          the command connection is answered Init_Fail
   refuse-session  OpenSession is answered AccessDenied
 
@@ -440,7 +442,7 @@ class CommandSession:
             with open(path, "rb") as photo:
                 if code == GET_PARTIAL_OBJECT:
                     photo.seek(params[1])
-                    payload = photo.read(params[2])
+                    payload = photo.read() if o.fault == "overlong" else photo.read(params[2])
                 else:
                     payload = photo.read()
             self.send_data(transaction, payload, True)
@@ -504,7 +506,7 @@ def main():
     parser.add_argument("--body-number", default="022031003494", help="Canon EOS: the body number (0xD1AF)")
     parser.add_argument("--counter", default="52754", help="Canon EOS: the shutter counter (0xD1AC), or none")
     parser.add_argument("--card", action="append", default=[], help="a folder whose tree is one storage")
-    parser.add_argument("--fault", choices=("drop", "stall", "busy", "refuse", "refuse-session"))
+    parser.add_argument("--fault", choices=("drop", "stall", "busy", "overlong", "refuse", "refuse-session"))
     parser.add_argument("--fault-op", type=lambda text: int(text, 0), default=GET_PARTIAL_OBJECT)
     parser.add_argument("--time-limit", type=float, default=60)
     options = parser.parse_args()
