@@ -1,6 +1,9 @@
 // One camera opened through libgphoto2 (LGPL, linked dynamically): its
 // body's report, its cards' newest photo, that photo's bytes.
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/mman.h>
@@ -46,6 +49,28 @@ MappedView ReserveReplySpace() {
     return space == MAP_FAILED ? MappedView() : MappedView({space, static_cast<std::size_t>(kLargestReply)});
 }
 
+// The IPv4 address of the host `name` (libgphoto2 takes no name), dotted,
+// or nothing with `why` saying why.
+std::optional<std::string> AddressOf(const std::string& name, std::string* why) {
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int code = getaddrinfo(name.c_str(), nullptr, &hints, &found);
+    char address[INET_ADDRSTRLEN] = {};
+    const bool got = code == 0 && found != nullptr &&
+                     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, address,
+                               sizeof address) != nullptr;
+    if (found != nullptr) freeaddrinfo(found);
+    if (!got) {
+        *why = "cannot find the camera " + name + " on the network (" +
+               (code != 0 ? gai_strerror(code) : "no IPv4 address") +
+               "): give the address its network settings show, such as ptpip:192.168.1.20";
+        return std::nullopt;
+    }
+    return std::string(address);
+}
+
 void KeepLibraryError(GPContext*, const char* text, void* data) {
     if (text != nullptr) *static_cast<std::string*>(data) = text;
 }
@@ -73,7 +98,9 @@ CameraSession::CameraSession(const std::string& model, const std::string& port)
     if (IsNetworkPort(port)) {
         const std::optional<NetworkPort> camera = ParseNetworkPort(port, &failure_);
         if (!camera) return;
-        libraryPort = LibraryPortPath(*camera);
+        const std::optional<std::string> address = camera->named ? AddressOf(camera->host, &failure_) : camera->host;
+        if (!address) return;
+        libraryPort = LibraryPortPath(*camera, *address);
     }
     if (IsFolderPort(port)) {
         struct stat folder;

@@ -39,6 +39,24 @@ bool IsDottedAddress(std::string_view text) {
     return true;
 }
 
+// Letters, digits, hyphens and underscores, in labels of up to 63
+// characters between dots, as names in a network are.
+bool IsHostName(std::string_view text) {
+    if (text.empty() || text.size() > 253) return false;
+    for (const std::string_view label : Split(text, '.')) {
+        if (label.empty() || label.size() > 63) return false;
+        for (const char c : label)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+                return false;
+    }
+    return true;
+}
+
+// Digits and dots only: meant as an address, and then only a dotted one is taken.
+bool LooksLikeAnAddress(std::string_view text) {
+    return text.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 std::optional<unsigned> TcpPort(std::string_view text) {
     const std::optional<unsigned> number = Decimal(text, 5);
     if (!number || *number == 0 || *number > 65535) return std::nullopt;
@@ -49,15 +67,25 @@ std::optional<unsigned> TcpPort(std::string_view text) {
 
 std::optional<NetworkPort> ParseNetworkPort(std::string_view port, std::string* why) {
     const std::string example = " (such as ptpip:192.168.1.20, or ptpip:192.168.1.20:15740)";
-    const std::vector<std::string_view> parts = Split(port.substr(std::string_view(kNetworkPortPrefix).size()), ':');
-    NetworkPort camera;
-    if (!IsDottedAddress(parts[0])) {
-        *why = parts[0].empty() ? "ptpip: needs the camera's address" + example
-                                : "ptpip: takes the camera's IPv4 address, as its network settings show it, "
-                                  "not \"" + std::string(parts[0]) + "\"" + example;
+    const std::string_view rest = port.substr(std::string_view(kNetworkPortPrefix).size());
+    if (rest.find("::") != std::string_view::npos || rest.find('[') != std::string_view::npos) {
+        *why = "ptpip: takes an IPv4 address or a host name: libgphoto2 speaks no IPv6" + example;
         return std::nullopt;
     }
-    camera.address = std::string(parts[0]);
+    const std::vector<std::string_view> parts = Split(rest, ':');
+    NetworkPort camera;
+    const std::string_view host = parts[0];
+    if (host.empty()) {
+        *why = "ptpip: needs the camera's address" + example;
+        return std::nullopt;
+    }
+    if (LooksLikeAnAddress(host) ? !IsDottedAddress(host) : !IsHostName(host)) {
+        *why = "ptpip: takes the camera's IPv4 address, as its network settings show it, or its host name, not \"" +
+               std::string(host) + "\"" + example;
+        return std::nullopt;
+    }
+    camera.host = std::string(host);
+    camera.named = !LooksLikeAnAddress(host);
     if (parts.size() > 3) {
         *why = "ptpip: takes an address and at most two port numbers" + example;
         return std::nullopt;
@@ -74,7 +102,7 @@ std::optional<NetworkPort> ParseNetworkPort(std::string_view port, std::string* 
     return camera;
 }
 
-std::string LibraryPortPath(const NetworkPort& camera) {
-    return kNetworkPortPrefix + camera.address + ":" + std::to_string(camera.commandPort) + ":" +
+std::string LibraryPortPath(const NetworkPort& camera, const std::string& address) {
+    return kNetworkPortPrefix + address + ":" + std::to_string(camera.commandPort) + ":" +
            std::to_string(camera.eventPort);
 }

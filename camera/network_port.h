@@ -1,11 +1,11 @@
-// A camera on the network, as --port names it: "ptpip:ADDRESS",
-// "ptpip:ADDRESS:PORT" or "ptpip:ADDRESS:PORT:EVENTPORT". PTP/IP opens two
-// TCP connections to the camera, one for commands and one for events.
-// libgphoto2 takes the same form but, given one port number, sends the
-// event connection to the standard 15740 whatever the first number; a
-// camera answers both on one port, so one number here stands for both, and
-// the library is always given both. Pure: internal to camera/ (and its
-// tests).
+// A camera on the network, as --port names it: "ptpip:HOST",
+// "ptpip:HOST:PORT" or "ptpip:HOST:PORT:EVENTPORT", HOST its IPv4 address
+// or a host name. PTP/IP opens two TCP connections to the camera, one for
+// commands and one for events. libgphoto2 takes the same form but only an
+// address, and, given one port number, sends the event connection to the
+// standard 15740 whatever the first number; a camera answers both on one
+// port, so one number here stands for both, and the library is always
+// given both, and an address. Pure: internal to camera/ (and its tests).
 #pragma once
 
 #include <optional>
@@ -19,7 +19,8 @@ inline constexpr unsigned kPtpIpPort = 15740;
 inline bool IsNetworkPort(std::string_view port) { return port.substr(0, 6) == kNetworkPortPrefix; }
 
 struct NetworkPort {
-    std::string address;  // IPv4, dotted ("192.168.1.20"): libgphoto2 takes no host name
+    std::string host;    // an IPv4 address, dotted ("192.168.1.20"), or a host name ("camera.local")
+    bool named = false;  // a host name: its address is to be looked up
     unsigned commandPort = kPtpIpPort;
     unsigned eventPort = kPtpIpPort;
 };
@@ -28,5 +29,6 @@ struct NetworkPort {
 // is wrong with it.
 std::optional<NetworkPort> ParseNetworkPort(std::string_view port, std::string* why);
 
-// The port as libgphoto2 takes it: "ptpip:ADDRESS:PORT:EVENTPORT".
-std::string LibraryPortPath(const NetworkPort& camera);
+// The port as libgphoto2 takes it, at `address` (the host's, dotted):
+// "ptpip:ADDRESS:PORT:EVENTPORT".
+std::string LibraryPortPath(const NetworkPort& camera, const std::string& address);

@@ -177,6 +177,11 @@ TEST(CameraOverPtpIp, TheCounterOfACanonEosBody) {
     EXPECT_EQ(session.operations.back(), "0x1003") << "the session closed";
     EXPECT_EQ(session.photoBytes, 0u);
 
+    // By its host name, the same camera (libgphoto2 is given its address).
+    const ProgramRun named = Pelquaro({"--camera", "--port", "ptpip:localhost:" + camera.number()});
+    EXPECT_NE(named.out.find(" 52754 "), std::string::npos) << named.out;
+    EXPECT_EQ(named.status, 0) << named.err;
+
     // Given its two ports, the same camera; JSON and CSV.
     const std::string both = camera.port() + ":" + camera.number();
     const ProgramRun json = Pelquaro({"--camera", "--json", "--port=" + both});
@@ -318,7 +323,7 @@ TEST(CameraOverPtpIp, EveryFaultIsAMessageAndAStatus) {
 }
 
 TEST(CameraOverPtpIp, PortsPelquaroCannotTake) {
-    for (const char* port : {"ptpip:", "ptpip:camera.local", "ptpip:127.0.0.1:0", "ptpip:127.0.0.1:65536",
+    for (const char* port : {"ptpip:", "ptpip:camera!", "ptpip:127.0.0.1:0", "ptpip:127.0.0.1:65536",
                              "ptpip:127.0.0.1:1:2:3", "ptpip:127.0.0.1:x"}) {
         const ProgramRun run = Pelquaro({"--camera", "--port", port});
         EXPECT_EQ(run.status, 2) << port;
