@@ -359,6 +359,13 @@ CameraSession::Search CameraSession::FindNewestPhoto(CardPhoto* photo) {
         return Search::kFailed;
     }
     if (bases.empty()) bases.emplace_back("/");
+    if (bases.size() == 1 && bases[0] == "/" && IsNetworkPort(port_)) {
+        // A camera that did not say where its cards begin: libgphoto2's PTP
+        // driver still shows each card as a folder of "/" (store_XXXXXXXX).
+        std::vector<std::string> cards;
+        if (!ListFolder("/", true, &cards)) return Search::kFailed;
+        for (const std::string& card : cards) bases.push_back(JoinFolder("/", card));
+    }
     std::optional<CardPhoto> newest;
     for (const std::string& base : bases) {
         bool failed = false;

@@ -251,6 +251,29 @@ TEST(CameraOverPtpIp, TheNewestPhotoOfAGenericCameraByItsBlocks) {
     EXPECT_EQ(summary.status, 0) << summary.err;
 }
 
+// Cameras that lack an operation: one that does not describe its cards
+// (GetStorageInfo) still has its card found in the folder libgphoto2 shows
+// for it; one that sends no part of a file (GetPartialObject) sends the
+// photo whole, once.
+TEST(CameraOverPtpIp, CamerasThatLackAnOperation) {
+    const Card card;
+    const std::string newest = card.Path("DCIM/101TEST/IMG_0003.JPG");
+    const std::uint64_t size = FileBytes(newest).size();
+    const struct {
+        const char* lacking;
+        std::uint64_t photoBytes;
+    } cases[] = {{"0x1005", BytesTheCoreReads(newest)}, {"0x101B", size}};
+    for (const auto& c : cases) {
+        EmulatedCamera camera({"--card", card.dir().path(), "--model", "MAKER D70s", "--without", c.lacking});
+        const ProgramRun run = Pelquaro({"--camera", "--port", camera.port()});
+        EXPECT_EQ(run.out.rfind(camera.port() + "/store_00010001/DCIM/101TEST/IMG_0003.JPG ", 0), 0u)
+            << c.lacking << ": " << run.out;
+        EXPECT_NE(run.out.find(" 6632 "), std::string::npos) << c.lacking << ": " << run.out;
+        EXPECT_EQ(run.status, 0) << c.lacking << ": " << run.err;
+        EXPECT_EQ(camera.NextSession().photoBytes, c.photoBytes) << c.lacking;
+    }
+}
+
 // An empty file under the newest photo's name (a photo the camera did not
 // finish writing) holds no photo: the one before it answers.
 TEST(CameraOverPtpIp, AnEmptyNewestFileIsPassedOver) {

@@ -17,9 +17,10 @@ two bodies:
 
 Both keep a card: each --card FOLDER is one storage (0x00010001, 0x00020001,
 ...) holding that folder's tree, read with GetObjectHandles, GetObjectInfo,
-GetObject and GetPartialObject. A fault can be asked for (--fault), struck at
-the first request of one operation (--fault-op, GetPartialObject unless
-said):
+GetObject and GetPartialObject; --without OP leaves an operation out (not
+listed, answered OperationNotSupported), as simpler cameras do. A fault can
+be asked for (--fault), struck at the first request of one operation
+(--fault-op, GetPartialObject unless said):
 
   drop            the reply's data phase starts, half of it is sent (with no
                   data phase, nothing), and both connections close
@@ -196,7 +197,7 @@ class Camera:
         if self.options.body == "canon-eos":
             ops += [EOS_GET_STORAGE_IDS, EOS_GET_STORAGE_INFO, EOS_GET_DEVICE_INFO_EX, EOS_REMOTE_RELEASE,
                     EOS_SET_REMOTE_MODE, EOS_SET_EVENT_MODE, EOS_GET_EVENT, EOS_KEEP_DEVICE_ON]
-        return ops
+        return [op for op in ops if op not in self.options.without]
 
     def device_info(self):
         o = self.options
@@ -508,6 +509,8 @@ def main():
     parser.add_argument("--card", action="append", default=[], help="a folder whose tree is one storage")
     parser.add_argument("--fault", choices=("drop", "stall", "busy", "overlong", "refuse", "refuse-session"))
     parser.add_argument("--fault-op", type=lambda text: int(text, 0), default=GET_PARTIAL_OBJECT)
+    parser.add_argument("--without", type=lambda text: int(text, 0), action="append", default=[],
+                        help="an operation the camera lacks: not listed, answered OperationNotSupported")
     parser.add_argument("--time-limit", type=float, default=60)
     options = parser.parse_args()
     if options.make is None:
