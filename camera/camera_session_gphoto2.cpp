@@ -2,9 +2,9 @@
 // body's report, its cards' newest photo, that photo's bytes.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -228,9 +228,15 @@ bool CameraSession::StillAnswers() {
 
 BodyReport CameraSession::Body() {
     CameraWidget* tree = nullptr;
-    if (gp_camera_get_config(camera_.get(), &tree, context_.get()) < GP_OK) return ReadBodyReport(nullptr);
-    const WidgetOwner owner(tree);
-    return ReadBodyReport(tree);
+    const int code = gp_camera_get_config(camera_.get(), &tree, context_.get());
+    if (IsNetworkPort(port_)) {
+        // A tree the body could not give is no failure of the route: what the
+        // library said of it belongs to no later failure.
+        libraryError_.clear();
+        guard_.TakeLibraryLine();
+    }
+    const WidgetOwner owner(tree);  // also what a failing library built before it failed
+    return ReadBodyReport(code < GP_OK ? nullptr : tree);
 }
 
 bool CameraSession::ListFolder(const std::string& folder, bool folders, std::vector<std::string>* names) {
