@@ -55,24 +55,28 @@ struct EmulatedSession {
 class EmulatedCamera {
 public:
     explicit EmulatedCamera(const std::vector<std::string>& arguments) {
+        std::vector<std::string> words = {PELQUARO_PYTHON, PELQUARO_PTPIP_CAMERA, "--time-limit", "60"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
         int out[2];
         if (pipe(out) != 0) std::abort();
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
             close(out[0]);
-            std::vector<std::string> words = {PELQUARO_PYTHON, PELQUARO_PTPIP_CAMERA, "--time-limit", "60"};
-            words.insert(words.end(), arguments.begin(), arguments.end());
-            std::vector<char*> argv;
-            for (std::string& word : words) argv.push_back(word.data());
-            argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
         }
         close(out[1]);
         out_ = out[0];
         const std::string first = NextLine();
-        if (first.rfind("port ", 0) == 0) number_ = first.substr(5);
+        if (first.rfind("port ", 0) == 0) {
+            number_ = first.substr(5);
+        } else {
+            ADD_FAILURE() << "the emulated camera did not start: \"" << first << "\"";
+        }
     }
     ~EmulatedCamera() {
         kill(pid_, SIGTERM);
