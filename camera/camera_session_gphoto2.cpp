@@ -355,11 +355,10 @@ CameraSession::Search CameraSession::FindNewestPhoto(CardPhoto* photo) {
     CameraStorageInformation* storages = nullptr;
     int count = 0;
     const int code = gp_camera_get_storageinfo(camera_.get(), &storages, &count, context_.get());
-    if (code >= GP_OK) {
-        for (int i = 0; i < count; ++i)
-            if ((storages[i].fields & GP_STORAGEINFO_BASE) != 0) bases.emplace_back(storages[i].basedir);
-        std::free(storages);
-    } else if (IsNetworkPort(port_) && code != GP_ERROR_NOT_SUPPORTED) {
+    for (int i = 0; code >= GP_OK && i < count; ++i)
+        if ((storages[i].fields & GP_STORAGEINFO_BASE) != 0) bases.emplace_back(storages[i].basedir);
+    std::free(storages);  // the PTP driver hands its array over even when it fails on a card
+    if (code < GP_OK && IsNetworkPort(port_) && code != GP_ERROR_NOT_SUPPORTED) {
         // A camera that stopped answering, not a card without photos.
         Fail("list the cards of", code);
         return Search::kFailed;
