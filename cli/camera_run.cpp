@@ -44,7 +44,9 @@ int ListConnected() {
         lines += port + std::string(width - DisplayWidth(port) + 2, ' ') + EscapedForDisplay(camera.model) + "\n";
     }
     std::fwrite(lines.data(), 1, lines.size(), stdout);
-    return Written();
+    const int status = Written();
+    Say(std::string("note: ") + kNetworkCamerasNotListed);
+    return status;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ const char kUsage[] =
     "Reports the shutter count a camera recorded in each image file, with the\n"
 #ifndef _WIN32
     "camera (make, model, serial number) and the date the photo was taken; or\n"
-    "that of each camera connected over USB.\n"
+    "that of each camera connected over USB, or of one on Wi-Fi by its address.\n"
 #else
     "camera (make, model, serial number) and the date the photo was taken.\n"
 #endif
@@ -52,8 +52,11 @@ const char kUsage[] =
     "                   the newest photo on its card, read as --exif reads a file;\n"
     "                   the photo is named in the path column (PORT/FOLDER/NAME)\n"
     "      --port PORT  with --camera, only the camera at PORT (as --list-cameras\n"
-    "                   shows it), or disk:FOLDER for a card's folder\n"
-    "      --list-cameras  the cameras connected: port and model\n"
+    "                   shows it), ptpip:ADDRESS for a camera on Wi-Fi (PTP/IP;\n"
+    "                   ptpip:ADDRESS:PORT where it answers on another port than\n"
+    "                   15740), or disk:FOLDER for a card's folder\n"
+    "      --list-cameras  the cameras connected over USB: port and model (a\n"
+    "                   camera on Wi-Fi is never listed: name it by its address)\n"
 #endif
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n"
@@ -64,6 +67,7 @@ const char kUsage[] =
     "  pelquaro -r --csv Photos > counts.csv\n"
 #ifndef _WIN32
     "  pelquaro --camera                 the count of the camera plugged in\n"
+    "  pelquaro --camera --port ptpip:192.168.1.20   that of a camera on Wi-Fi\n"
 #endif
     "\n"
     "Names are shown one per line: a backslash as \\\\, line feed, carriage return\n"
