@@ -56,6 +56,7 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
     dir.Write("walk/a.jpg", CountEntry(11));
     dir.Write("walk/z.jpg", CountEntry(12));
     dir.Write("\xFF\nname.jpg", CountEntry(13));
+    dir.Write("\xFFname.jpg", CountEntry(14));
     ASSERT_EQ(mkfifo((dir.path() + "/walk/fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink("loop", (dir.path() + "/walk/loop").c_str()), 0);
     ASSERT_EQ(symlink("fifo", (dir.path() + "/walk/to-fifo").c_str()), 0);
@@ -78,8 +79,11 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
         {{"-r", "walk"}, "walk/a.jpg           11  rule  -\nwalk/z.jpg           12  rule  -\n", 0},
         {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"},
          "walk/fifo     cannot open\nwalk/to-fifo  cannot open\nwalk/loop     cannot open\n", 2},
-        // The raw report repeats the name's bytes as they are, newline included.
-        {{"--raw", "\xFF\nname.jpg"}, kOpenedLabel + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
+        // The raw report would repeat the name's bytes as they are: a name
+        // with a newline, which the dialog could not be given, cannot be
+        // opened there (a byte that is not UTF-8 can).
+        {{"--raw", "\xFF\nname.jpg"}, kCannotOpenLine, 2},
+        {{"--raw", "\xFFname.jpg"}, kOpenedLabel + "\xFFname.jpg\r\n" + kCountLabel + "14\r\n", 0},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
