@@ -1,5 +1,6 @@
 #include "cli/printer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,8 @@
 std::string Reason(int error) {
     if (error == kNotRegularFile) return "not a regular file";
     if (error == 0) return "refused";
+    // An opening waits for nothing: a lease another program holds refuses it.
+    if (error == EWOULDBLOCK || error == EAGAIN) return "in use: another program holds a lease on it";
     return std::strerror(error);
 }
 
