@@ -26,9 +26,10 @@ void CatchEndSignals();
 // The signal that asked the run to end (the first, when several came), or 0.
 int EndSignal();
 
-// While one lives, the end 750 ms after a signal waits: the work in
-// hand (the summary being summed) is the run's last words and ends by
-// itself. Only work that writes nothing may be held so.
+// While one lives, the end 750 ms after a signal waits, and the 750 ms
+// count from its end: the work in hand (the summary being summed) is the
+// run's last words and ends by itself. Only work that writes nothing may be
+// held so.
 class EndSignalWaits {
 public:
     EndSignalWaits();

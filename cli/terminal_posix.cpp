@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +27,8 @@ volatile std::sig_atomic_t g_endSignal = 0;
 // The handler's word to the watch (write(2) may be called in a handler).
 int g_signalPipe[2] = {-1, -1};
 std::atomic<int> g_endWaits{0};
+using Clock = std::chrono::steady_clock;
+std::atomic<Clock::rep> g_endWaitsEndedAt{0};  // when the last EndSignalWaits ended (Clock ticks)
 
 void NoteEndSignal(int signal) {
     if (g_endSignal != 0) return;
@@ -40,7 +43,8 @@ void NoteEndSignal(int signal) {
 // Waits for an end signal; then gives the run 750 ms to end between two
 // lines, and ends the process itself when it has not (its output
 // blocked: a pipe nobody reads, a reader stopped with ^Z), whatever that
-// output holds. An EndSignalWaits holds that end back.
+// output holds. An EndSignalWaits holds that end back, and the 750 ms count
+// again from its end, for what it leaves to write.
 void* WatchForEnd(void*) {
     char byte;
     for (;;) {
@@ -49,11 +53,12 @@ void* WatchForEnd(void*) {
         if (got < 0 && errno == EINTR) continue;
         return nullptr;
     }
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(750);
+    const Clock::time_point signalled = Clock::now();
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (Clock::now() >= deadline && g_endWaits.load() == 0) _exit(128 + g_endSignal);
+        if (g_endWaits.load() > 0) continue;
+        const Clock::time_point waitsEnded{Clock::duration(g_endWaitsEndedAt.load())};
+        if (Clock::now() - std::max(signalled, waitsEnded) >= std::chrono::milliseconds(750)) _exit(128 + g_endSignal);
     }
 }
 
@@ -96,4 +101,7 @@ void CatchEndSignals() {
 int EndSignal() { return g_endSignal; }
 
 EndSignalWaits::EndSignalWaits() { ++g_endWaits; }
-EndSignalWaits::~EndSignalWaits() { --g_endWaits; }
+EndSignalWaits::~EndSignalWaits() {
+    g_endWaitsEndedAt = Clock::now().time_since_epoch().count();
+    --g_endWaits;
+}
