@@ -93,6 +93,8 @@ public:
     explicit Run(const Options& options) : options_(options), policy_(progress_), printer_(options, options.paths, progress_, policy_) {}
 
     int Go() {
+        // A summary cut short by a signal still sums what was examined.
+        if (options_.summary) policy_.SetLastWords([this](int signal) { printer_.FinishCutShort(signal); });
         printer_.Begin();
         {
             // The total lets the progress line estimate the time left.

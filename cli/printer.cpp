@@ -1,5 +1,7 @@
 #include "cli/printer.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,8 +13,25 @@
 std::string Reason(int error) {
     if (error == kNotRegularFile) return "not a regular file";
     if (error == 0) return "refused";
+    // An opening waits for nothing: a lease another program holds refuses it.
+    if (error == EWOULDBLOCK || error == EAGAIN) return "in use: another program holds a lease on it";
     return std::strerror(error);
 }
+
+namespace {
+
+std::string SignalName(int signal) {
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+#ifdef SIGHUP
+    case SIGHUP: return "SIGHUP";
+#endif
+    default: return "signal " + std::to_string(signal);
+    }
+}
+
+}  // namespace
 
 Printer::Printer(const Options& options, const std::vector<std::string>& names, ProgressLine& progress,
                  RunPolicy& policy)
@@ -51,6 +70,35 @@ void Printer::Put(const std::string& path, const Examination& examination, const
 
 void Printer::Finish() {
     if (!options_.summary) return;
+    finished_ = true;
+    AppendSummary();
+    policy_.Write(line_);
+    line_.clear();
+}
+
+void Printer::FinishCutShort(int signal) {
+    if (!options_.summary || finished_) return;
+    finished_ = true;
+    progress_.Erase();
+    AppendSummary();
+    const std::string files = std::to_string(recorded_);
+    // A last line that no complete summary has, in the form's own syntax.
+    if (options_.format == OutputFormat::kJson) {
+        line_ += "{\"cut_short\":true,\"signal\":" + std::to_string(signal) + ",\"files_examined\":" + files + "}\n";
+    } else if (options_.format == OutputFormat::kCsv) {
+        line_ += "# cut short by " + SignalName(signal) + ": the rows above sum the " + files +
+                 " files examined before it\r\n";
+    }
+    policy_.Write(line_);
+    line_.clear();
+    WriteText(stderr, "pelquaro: cut short by " + SignalName(signal) + ": the summary is of the " + files +
+                          " files examined before it\n");
+}
+
+void Printer::AppendSummary() {
+    // Summing many files takes a while, and writes nothing: a signal's end
+    // waits for it (terminal.h).
+    const EndSignalWaits summing;
     const std::vector<BodySummary> bodies = summary_.Bodies();
     switch (options_.format) {
     case OutputFormat::kJson: AppendSummaryJson(&line_, bodies); break;
@@ -58,6 +106,4 @@ void Printer::Finish() {
     case OutputFormat::kHuman:
     case OutputFormat::kRaw: AppendSummaryHuman(&line_, bodies); break;
     }
-    policy_.Write(line_);
-    line_.clear();
 }

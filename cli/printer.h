@@ -28,11 +28,19 @@ public:
     void Put(const std::string& path, const Examination& examination, const std::string& report, bool explain);
     // What comes after the last record: the summary.
     void Finish();
+    // The same when `signal` ends the run early (RunPolicy::SetLastWords):
+    // the summary of the files recorded so far, marked as cut short (in
+    // JSON and CSV by a last line of its own, and on standard error).
+    // Nothing once Finish has begun.
+    void FinishCutShort(int signal);
 
     ExitStatus exitStatus() const { return exitStatus_; }
     std::size_t recorded() const { return recorded_; }
 
 private:
+    // The summary into line_, its sums worked out under EndSignalWaits.
+    void AppendSummary();
+
     const Options& options_;
     ProgressLine& progress_;
     RunPolicy& policy_;
@@ -41,6 +49,7 @@ private:
     std::string line_;
     ExitStatus exitStatus_ = kAllCounted;
     std::size_t recorded_ = 0;
+    bool finished_ = false;
 };
 
 // Why a file could not be opened, for a person.

@@ -10,8 +10,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "output/escape.h"
 #include "tests/run_program.h"
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
@@ -163,6 +165,52 @@ TEST_F(CliTest, MessagesNameThePathAndTheReason) {
         EXPECT_EQ(result.status, c.status) << c.arguments[0];
         EXPECT_EQ(result.err, c.err) << c.arguments[0];
     }
+}
+
+// --raw writes a name as the dialog's bytes, unescaped: a name the dialog
+// could not be given (a control character: its path box is one line of typed
+// text) gets its answer for a name it cannot open, named or walked. Else such
+// a name could forge a count line, or send a terminal a command. The other
+// forms open it and escape it.
+TEST_F(CliTest, RawNamesWithControlCharactersCannotBeOpened) {
+    const std::string forged = "a.jpg\r\n" + kCountLabel + "99999";  // reads as a.jpg's report
+    const std::vector<std::string> refused = {
+        forged,
+        "\x1b]0;owned\x07.jpg",  // sets a terminal's title
+        "line\nbreak.jpg",        // LF alone
+        "tab\t.jpg",              // any C0
+        "del\x7f.jpg",            // DEL
+        "csi\xC2\x9B" "2J.jpg",   // C1 (CSI) in its UTF-8 form
+        "nel\xC2\x85.jpg",        // C1 (NEL)
+    };
+    dir_.MakeDir("controls");
+    dir_.Write("controls/a.jpg", "nothing");  // the forged name's "a.jpg", which holds no count
+    std::vector<std::pair<std::string, std::string>> walked = {{"a.jpg", OpenedLine("controls/a.jpg")}};
+    for (const std::string& name : refused) {
+        dir_.Write("controls/" + name, "nothing");
+        walked.emplace_back(name, kCannotOpenLine);
+        const std::string shown = EscapedForDisplay(name);
+        const ProgramRun named = RunCli({"--raw", "controls/" + name}, dir_.path());
+        EXPECT_EQ(named.out, kCannotOpenLine) << shown;
+        EXPECT_EQ(named.status, 2) << shown;
+        // The other forms open it.
+        const ProgramRun json = RunCli({"--json", "controls/" + name}, dir_.path());
+        EXPECT_NE(json.out.find("\"status\":\"no-count\""), std::string::npos) << shown << json.out;
+    }
+    // Names the dialog could be given still open: its own texts (code page
+    // 936 bytes), a character just above the C1 range (U+00A0).
+    for (const auto& [name, count] : {std::pair<std::string, unsigned>{"\xBF\xEC\xC3\xC5.jpg", 6},
+                                      std::pair<std::string, unsigned>{"nbsp\xC2\xA0.jpg", 8}}) {
+        dir_.Write("controls/" + name, "x" + CountEntry(count));
+        walked.emplace_back(name, OpenedLine("controls/" + name) + CountLine(count));
+    }
+    // Walked, each in byte order of its name.
+    std::sort(walked.begin(), walked.end());
+    std::string expected;
+    for (const auto& entry : walked) expected += entry.second;
+    const ProgramRun tree = RunCli({"--raw", "-r", "controls"}, dir_.path());
+    EXPECT_EQ(tree.out, expected);
+    EXPECT_EQ(tree.status, 2);
 }
 
 // Names of wide, combining and invisible characters: the counts line up,

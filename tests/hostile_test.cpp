@@ -56,6 +56,7 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
     dir.Write("walk/a.jpg", CountEntry(11));
     dir.Write("walk/z.jpg", CountEntry(12));
     dir.Write("\xFF\nname.jpg", CountEntry(13));
+    dir.Write("\xFFname.jpg", CountEntry(14));
     ASSERT_EQ(mkfifo((dir.path() + "/walk/fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink("loop", (dir.path() + "/walk/loop").c_str()), 0);
     ASSERT_EQ(symlink("fifo", (dir.path() + "/walk/to-fifo").c_str()), 0);
@@ -78,8 +79,11 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
         {{"-r", "walk"}, "walk/a.jpg           11  rule  -\nwalk/z.jpg           12  rule  -\n", 0},
         {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"},
          "walk/fifo     cannot open\nwalk/to-fifo  cannot open\nwalk/loop     cannot open\n", 2},
-        // The raw report repeats the name's bytes as they are, newline included.
-        {{"--raw", "\xFF\nname.jpg"}, kOpenedLabel + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
+        // The raw report would repeat the name's bytes as they are: a name
+        // with a newline, which the dialog could not be given, cannot be
+        // opened there (a byte that is not UTF-8 can).
+        {{"--raw", "\xFF\nname.jpg"}, kCannotOpenLine, 2},
+        {{"--raw", "\xFFname.jpg"}, kOpenedLabel + "\xFFname.jpg\r\n" + kCountLabel + "14\r\n", 0},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
@@ -126,6 +130,82 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
         EXPECT_EQ(result.status, c.status) << Label(c.arguments) << "\n" << result.err;
     }
     chmod((dir.path() + "/closed").c_str(), 0700);
+}
+
+// A child process that holds a write lease on `path` (as a file server does)
+// and keeps it when asked to give it up, until it is killed.
+class LeaseHolder {
+public:
+    explicit LeaseHolder(const std::string& path) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            signal(SIGIO, SIG_IGN);  // the system's request to give the lease up
+            const int file = open(path.c_str(), O_RDONLY);
+            const char answer = file >= 0 && fcntl(file, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+            if (write(ready[1], &answer, 1) != 1) _exit(1);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char answer = 'n';
+        held_ = child_ > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+        close(ready[0]);
+    }
+    ~LeaseHolder() {
+        if (child_ <= 0) return;
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    bool held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    bool held_ = false;
+};
+
+// A file under another program's lease: an opening would wait until the
+// system breaks the lease (45 s by default), one file per worker at a time.
+// Named, walked or reached by a link, it cannot be opened, at once, and says
+// why; the files beside it are examined.
+TEST(HostileCli, FileUnderALeaseCannotBeOpenedAndNothingWaits) {
+    TempDir dir;
+    dir.MakeDir("tree");
+    const std::string leased = dir.Write("tree/b-leased.jpg", CountEntry(31));
+    dir.Write("tree/a.jpg", CountEntry(30));
+    dir.Write("tree/c.jpg", CountEntry(32));
+    ASSERT_EQ(symlink("b-leased.jpg", (dir.path() + "/tree/d-link.jpg").c_str()), 0);
+    // A lease needs the file to be the holder's own (or CAP_LEASE): this
+    // test's file is, whoever runs it.
+    const LeaseHolder holder(leased);
+    if (!holder.held()) GTEST_SKIP() << "no write lease can be taken here (file system or fs.leases-enable)";
+
+    const std::string why = ": in use: another program holds a lease on it\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"tree/b-leased.jpg", "tree/a.jpg"}, "tree/b-leased.jpg  cannot open\ntree/a.jpg                  30  rule  -\n",
+         "pelquaro: cannot open tree/b-leased.jpg" + why},
+        {{"--exif", "tree/d-link.jpg"}, "tree/d-link.jpg  cannot open\n", "pelquaro: cannot open tree/d-link.jpg" + why},
+        {{"-r", "tree"},
+         "tree/a.jpg           30  rule  -\ntree/b-leased.jpg  cannot open\ntree/c.jpg                  32  rule  -\n"
+         "tree/d-link.jpg    cannot open\n",
+         "pelquaro: cannot open tree/b-leased.jpg" + why + "pelquaro: cannot open tree/d-link.jpg" + why},
+        {{"--raw", "tree/b-leased.jpg"}, kCannotOpenLine, ""},
+        {{"--raw", "-r", "tree"},
+         OpenedLine("tree/a.jpg") + CountLine(30) + kCannotOpenLine + OpenedLine("tree/c.jpg") + CountLine(32) +
+             kCannotOpenLine,
+         ""},
+    };
+    for (const auto& c : cases) {
+        // A run that waited would be ended by RunProgram's alarm (status 142).
+        const ProgramRun result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
+        EXPECT_EQ(result.out, c.out) << Label(c.arguments);
+        EXPECT_EQ(result.err, c.err) << Label(c.arguments);
+        EXPECT_EQ(result.status, 2) << Label(c.arguments) << "\n" << result.err;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -38,7 +38,9 @@ inline constexpr int kNotRegularFile = -1;
 class MappedFile {
 public:
     // Opens `path` as the user named it: what it leads to is checked before
-    // anything is opened, so a device or a FIFO is never opened.
+    // anything is opened, so a device or a FIFO is never opened. No opening
+    // waits: a file under another program's lease cannot be opened
+    // (EWOULDBLOCK on POSIX).
     OpenStatus Open(const char* path, PathPolicy policy, FileUse use = FileUse::kEveryByte);
 #ifndef _WIN32
     // Opens `name`, which the open directory `directory` (or AT_FDCWD) listed

@@ -34,7 +34,10 @@ FileDescriptor OpenRegularFile(int directory, const char* name, struct stat* inf
     // Linux: an O_PATH descriptor holds whatever the name leads to without
     // opening it. Once fstat says that object is a regular file, the object
     // itself, not the name (which may lead elsewhere by now), is opened for
-    // reading through /proc/self/fd.
+    // reading through /proc/self/fd, without waiting: a file another program
+    // holds a lease on (a file server's) would hold the open until the
+    // system breaks the lease (45 s by default); it fails at once instead
+    // (EWOULDBLOCK), as every opening here does.
     FileDescriptor handle(RetriedOnSignal([&] { return openat(directory, name, O_PATH | O_CLOEXEC); }));
     if (!handle) {
         *error = errno;
@@ -51,7 +54,7 @@ FileDescriptor OpenRegularFile(int directory, const char* name, struct stat* inf
     if (g_betweenCheckAndOpen) g_betweenCheckAndOpen();
     char self[48];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle.get());
-    FileDescriptor reopened(RetriedOnSignal([&] { return open(self, O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
+    FileDescriptor reopened(RetriedOnSignal([&] { return open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
     if (reopened || errno != ENOENT) {
         if (!reopened) *error = errno;
         return reopened;

@@ -53,6 +53,10 @@ public:
     // Whether all the bytes asked for were written (fewer: the file shrank
     // or could not be read, and the reading is over, with no answer).
     void Gave(bool complete);
+    // The most bytes the reader holds while it takes the bytes asked for:
+    // those it holds, and while Space() makes room for more, that room too.
+    // Whoever reads many files at once can keep their sum in bounds.
+    std::uint64_t peakHeld() const { return heldSize_ != wanted_ ? heldSize_ + wanted_ : heldSize_; }
 
     // The reading over a view of all `size` bytes of the file. A mapped
     // file's bytes can fault when read: the caller guards this call
