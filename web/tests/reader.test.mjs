@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 
 import { MiB, clearSummary, createReader, summarizeBodies, toCsv } from '../reader.mjs';
 import { FIELDS, byPath, expectedCsv, expectedResults, expectedSummary } from './native.mjs';
-import { ascii, bytesOf, farStructureFile, ifd, le, pentaxCountEntries, writeSparse } from './tiff-bytes.mjs';
+import { ascii, be32, bytesOf, farStructureFile, ifd, le, pentaxCountEntries, writeSparse } from './tiff-bytes.mjs';
 
 const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
 const { default: createPelquaro } = await import(join(built, 'pelquaro.mjs'));
