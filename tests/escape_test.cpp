@@ -134,21 +134,28 @@ TEST(HumanOutput, CameraTextsAreEscaped) {
     std::snprintf(examination.camera.taken, sizeof examination.camera.taken, "2021\xE2\x80\x8B");
     std::string out;
     HumanLines({"a.jpg"}).Append(&out, "a.jpg", examination);
-    EXPECT_EQ(out, "a.jpg            5  exif  2021\\xe2\\x80\\x8b         "
-                   "  Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6\n");
+    EXPECT_EQ(out, "          5  a.jpg  Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6"
+                   "  2021\\xe2\\x80\\x8b\n");
 
     BodySummary body;
     body.make = examination.camera.make;
     body.model = examination.camera.model;
     body.serial = examination.camera.serial;
-    body.files = 1;
+    body.files = body.countedFiles = 1;
     body.lowest = body.highest = DatedCount{5, examination.camera.taken};
+    body.latest = body.earliest = BodyPhoto{5, examination.camera.taken};
+    body.firmware = "1.0\x1b";
     std::string table;
     AppendSummaryHuman(&table, {body});
-    const std::size_t rowAt = table.find('\n') + 1;
-    EXPECT_EQ(table.substr(rowAt),
-              "Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1  1\\n2\\xe2\\x81\\xa6      1  5 (2021\\xe2\\x80\\x8b)  "
-              "5 (2021\\xe2\\x80\\x8b)        -  releases\n");
+    EXPECT_EQ(table,
+              "Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6, firmware 1.0\\x1b:"
+              " 1 file, 1 with a count\n"
+              "  latest  5  2021\\xe2\\x80\\x8b\n");
+    // A body without a count is named by its maker, escaped too.
+    body.countedFiles = 0;
+    table.clear();
+    AppendSummaryHuman(&table, {body});
+    EXPECT_EQ(table, "No count in the files of 1 body:\n  Mak\\xe2\\x80\\xaeer: 1 body, 1 file\n");
 }
 
 }  // namespace

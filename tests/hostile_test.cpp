@@ -75,9 +75,16 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
          kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine +
              kCannotOpenLine,
          2},
-        {{"-r", "walk"}, "walk/a.jpg           11  rule  -\nwalk/z.jpg           12  rule  -\n", 0},
+        {{"-r", "walk"},
+         "         11  walk/a.jpg                       camera unknown                  date unknown\n"
+         "         12  walk/z.jpg                       camera unknown                  date unknown\n",
+         0},
+        {{"walk"},
+         "         11  walk/a.jpg                       camera unknown                  date unknown\n"
+         "         12  walk/z.jpg                       camera unknown                  date unknown\n",
+         0},
         {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"},
-         "walk/fifo     cannot open\nwalk/to-fifo  cannot open\nwalk/loop     cannot open\n", 2},
+         "cannot open  walk/fifo\ncannot open  walk/to-fifo\ncannot open  walk/loop\n", 2},
         // The raw report repeats the name's bytes as they are, newline included.
         {{"--raw", "\xFF\nname.jpg"}, kOpenedLabel + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
     };
@@ -115,10 +122,12 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
         std::string out;
         int status;
     } cases[] = {
-        {{"readable.jpg"}, "readable.jpg           21  rule  -\n", 0},
-        {{"secret.jpg", "readable.jpg"}, "secret.jpg    cannot open\nreadable.jpg           21  rule  -\n", 2},
-        {{"closed/inside.jpg"}, "closed/inside.jpg  cannot open\n", 2},
-        {{"-r", "closed"}, "closed  cannot open\n", 2},
+        {{"readable.jpg"}, "         21  readable.jpg  camera unknown                  date unknown\n", 0},
+        {{"secret.jpg", "readable.jpg"},
+         "cannot open  secret.jpg\n         21  readable.jpg  camera unknown                  date unknown\n", 2},
+        {{"closed/inside.jpg"}, "cannot open  closed/inside.jpg\n", 2},
+        {{"-r", "closed"}, "cannot open  closed\n", 2},
+        {{"closed"}, "cannot open  closed\n", 2},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(program, c.arguments, dir.path(), asUser);
