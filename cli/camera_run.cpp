@@ -63,7 +63,7 @@ int RunCameras(const Options& options) {
     for (const CameraAnswer& answer : request.answers) names.push_back(answer.name);
     ProgressLine progress;
     RunPolicy policy(progress);
-    Printer printer(options, names, progress, policy);
+    Printer printer(options, names, {}, progress, policy);
     printer.Begin();
     for (const CameraAnswer& answer : request.answers) {
         printer.Put(answer.name, answer.examination, std::string(), false);

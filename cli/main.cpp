@@ -90,7 +90,8 @@ int DescriptorError(const FileResult& result) {
 // The walk's visitor and the pool's consumer for the real run.
 class Run {
 public:
-    explicit Run(const Options& options) : options_(options), policy_(progress_), printer_(options, options.paths, progress_, policy_) {}
+    explicit Run(const Options& options)
+        : options_(options), policy_(progress_), printer_(options, Named(false), Named(true), progress_, policy_) {}
 
     int Go() {
         // A summary cut short by a signal still sums what was examined.
@@ -99,7 +100,7 @@ public:
         {
             // The total lets the progress line estimate the time left.
             if (progress_.enabled()) {
-                counter_.emplace(options_.paths, options_.recursive,
+                counter_.emplace(options_.paths, options_.walkFolders,
                                  [this](std::size_t total) { progress_.SetTotal(total); });
             }
             // A worker whose files came from memory so far expects the next
@@ -115,7 +116,7 @@ public:
                 },
                 DeviceWaits{kWorkersForDevices, DeviceBytesReadByThisThread});
             pool_ = &pool;
-            VisitPaths(options_.paths, options_.recursive, *this);
+            VisitPaths(options_.paths, options_.walkFolders, *this);
             pool.Drain();
             pool_ = nullptr;
             counter_.reset();
@@ -143,10 +144,10 @@ public:
         pool_->Drain();  // the directory's line comes after everything before it
         policy_.StopIfSignalled();
         if (IsOutOfDescriptors(error))
-            policy_.Stop("no file descriptor left (" + error.message() + ") at " + EscapedForDisplay(directory) +
+            policy_.Stop("no file descriptor left (" + error.message() + ") at " + EscapedPathForDisplay(directory) +
                          "; the run stops here");
         progress_.Erase();
-        WriteText(stderr, "pelquaro: cannot read directory " + EscapedForDisplay(directory) + ": " + error.message() + "\n");
+        WriteText(stderr, "pelquaro: cannot read directory " + EscapedPathForDisplay(directory) + ": " + error.message() + "\n");
         Examination cannotOpen;
         cannotOpen.method = FirstReading(options_.method);
         std::ostringstream report;
@@ -166,6 +167,14 @@ public:
 private:
     using Pool = OrderedPool<FileItem, FileResult>;
 
+    // The paths given that are folders to walk (`folders`), or the others.
+    std::vector<std::string> Named(bool folders) const {
+        std::vector<std::string> named;
+        for (const std::string& path : options_.paths)
+            if ((options_.walkFolders && IsDirectory(path)) == folders) named.push_back(path);
+        return named;
+    }
+
     void Record(const FileItem& file, const FileResult& given) {
         policy_.StopIfSignalled();
         if (given.outOfMemory) throw std::bad_alloc();
@@ -183,11 +192,13 @@ private:
             }
             if (IsOutOfDescriptors(DescriptorError(retried))) {
                 policy_.Stop("no file descriptor left (" + Reason(retried.examination.error) + ") at " +
-                             EscapedForDisplay(file.path) + "; the run stops here");
+                             EscapedPathForDisplay(file.path) + "; the run stops here");
             }
             result = &retried;
         }
-        printer_.Put(file.path, result->examination, result->report, options_.format == OutputFormat::kHuman);
+        // A file a folder listed was found by the walk; one named has none.
+        const bool walked = file.directory != nullptr;
+        printer_.Put(file.path, result->examination, result->report, options_.format == OutputFormat::kHuman, walked);
     }
 
     const Options& options_;
@@ -215,7 +226,8 @@ int RunCommandLine(int argc, const char* const* argv) {
     case ParseOutcome::kHelp: return WriteAnswer(kUsage);
     case ParseOutcome::kVersion: return WriteAnswer(kVersionText);
     case ParseOutcome::kError:
-        WriteText(stderr, "pelquaro: " + EscapedForDisplay(error) + "\n" + kUsage);
+        // The reason stays in sight: the help is one command away.
+        WriteText(stderr, "pelquaro: " + EscapedForDisplay(error) + "\n" + kSeeHelp);
         return kFailed;
     case ParseOutcome::kRun:
         break;

@@ -14,7 +14,10 @@ enum class CameraMode { kNone, kAsk, kList };
 
 struct Options {
     OutputFormat format = OutputFormat::kHuman;
-    bool recursive = false;
+    bool recursive = false;  // -r given
+    // Whether a folder named is walked (every file under it): always, but
+    // for --raw without -r, which answers as the dialog does for a folder.
+    bool walkFolders = false;
     bool summary = false;  // one record per camera body instead of one per file
     // kBest unless --rule or --exif says otherwise; --raw alone gives kRule,
     // the dialog's answer.
@@ -30,4 +33,6 @@ enum class ParseOutcome { kRun, kHelp, kVersion, kError };
 ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options, std::string* error);
 
 extern const char kUsage[];
+// The line after a usage error's reason.
+extern const char kSeeHelp[];
 extern const char kVersionText[];

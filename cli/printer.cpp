@@ -33,9 +33,9 @@ std::string SignalName(int signal) {
 
 }  // namespace
 
-Printer::Printer(const Options& options, const std::vector<std::string>& names, ProgressLine& progress,
-                 RunPolicy& policy)
-    : options_(options), progress_(progress), policy_(policy), humanLines_(names) {}
+Printer::Printer(const Options& options, const std::vector<std::string>& files, const std::vector<std::string>& folders,
+                 ProgressLine& progress, RunPolicy& policy)
+    : options_(options), progress_(progress), policy_(policy), humanLines_(files, folders) {}
 
 void Printer::Begin() {
     if (options_.format != OutputFormat::kCsv || options_.summary) return;
@@ -44,9 +44,14 @@ void Printer::Begin() {
     line_.clear();
 }
 
-void Printer::Put(const std::string& path, const Examination& examination, const std::string& report, bool explain) {
+void Printer::Put(const std::string& path, const Examination& examination, const std::string& report, bool explain,
+                  bool walked) {
     progress_.BeforeOutput();
-    if (options_.summary) {
+    // --raw writes the dialog's report of every file.
+    const bool notAPhoto = IsNotAPhoto(examination) && options_.format != OutputFormat::kRaw;
+    if (notAPhoto && (options_.summary || (walked && options_.format == OutputFormat::kHuman))) {
+        notPhotos_.Add(path);
+    } else if (options_.summary) {
         AddToSummary(&summary_, path, examination);
     } else {
         switch (options_.format) {
@@ -61,19 +66,23 @@ void Printer::Put(const std::string& path, const Examination& examination, const
     }
     if (explain && examination.status == ExamineStatus::kCannotOpen) {
         progress_.Erase();
-        WriteText(stderr, "pelquaro: cannot open " + EscapedForDisplay(path) + ": " + Reason(examination.error) + "\n");
+        WriteText(stderr, "pelquaro: cannot open " + EscapedPathForDisplay(path) + ": " + Reason(examination.error) + "\n");
     }
-    exitStatus_ = Worse(exitStatus_, StatusOf(examination));
+    if (!(IsNotAPhoto(examination) && walked)) {
+        exitStatus_ = Worse(exitStatus_, StatusOf(examination, options_.format == OutputFormat::kRaw));
+        ++photos_;
+    }
     ++recorded_;
     progress_.FileDone();
 }
 
 void Printer::Finish() {
-    if (!options_.summary) return;
+    if (!options_.summary) return SayNotPhotos();
     finished_ = true;
     AppendSummary();
     policy_.Write(line_);
     line_.clear();
+    SayNotPhotos();
 }
 
 void Printer::FinishCutShort(int signal) {
@@ -106,4 +115,12 @@ void Printer::AppendSummary() {
     case OutputFormat::kHuman:
     case OutputFormat::kRaw: AppendSummaryHuman(&line_, bodies); break;
     }
+}
+
+void Printer::SayNotPhotos() {
+    if (notPhotos_.count() == 0) return;
+    // The closing line, after all the output.
+    if (std::fflush(stdout) != 0) policy_.Stop(std::string("cannot write output: ") + std::strerror(errno));
+    progress_.Erase();
+    WriteText(stderr, "pelquaro: " + notPhotos_.Sentence() + "\n");
 }

@@ -170,8 +170,7 @@ bool Before(const std::vector<std::string>& operations, const std::string& first
 TEST(CameraOverPtpIp, TheCounterOfACanonEosBody) {
     EmulatedCamera camera({"--body", "canon-eos"});
     const ProgramRun human = Pelquaro({"--camera", "--port", camera.port()});
-    EXPECT_EQ(human.out, camera.port() + "        52754  camera  -                          Canon EOS 5D Mark III, serial "
-                                         "022031003494\n");
+    EXPECT_EQ(human.out, "      52754  " + camera.port() + "  Canon EOS 5D Mark III, serial 022031003494  date unknown\n");
     EXPECT_EQ(human.err, "");
     EXPECT_EQ(human.status, 0);
     const EmulatedSession session = camera.NextSession();
@@ -270,9 +269,8 @@ TEST(CameraOverPtpIp, CamerasThatLackAnOperation) {
     for (const auto& c : cases) {
         EmulatedCamera camera({"--card", card.dir().path(), "--model", "MAKER D70s", "--without", c.lacking});
         const ProgramRun run = Pelquaro({"--camera", "--port", camera.port()});
-        EXPECT_EQ(run.out.rfind(camera.port() + "/store_00010001/DCIM/101TEST/IMG_0003.JPG ", 0), 0u)
+        EXPECT_EQ(run.out.rfind("       6632  " + camera.port() + "/store_00010001/DCIM/101TEST/IMG_0003.JPG ", 0), 0u)
             << c.lacking << ": " << run.out;
-        EXPECT_NE(run.out.find(" 6632 "), std::string::npos) << c.lacking << ": " << run.out;
         EXPECT_EQ(run.status, 0) << c.lacking << ": " << run.err;
         EXPECT_EQ(camera.NextSession().photoBytes, c.photoBytes) << c.lacking;
     }
@@ -285,8 +283,8 @@ TEST(CameraOverPtpIp, AnEmptyNewestFileIsPassedOver) {
     card.dir().Write("DCIM/101TEST/IMG_0005.JPG", "");
     EmulatedCamera camera({"--card", card.dir().path(), "--model", "MAKER D70s"});
     const ProgramRun run = Pelquaro({"--camera", "--port", camera.port()});
-    EXPECT_EQ(run.out.rfind(camera.port() + "/store_00010001/DCIM/101TEST/IMG_0003.JPG ", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find(" 6632 "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.rfind("       6632  " + camera.port() + "/store_00010001/DCIM/101TEST/IMG_0003.JPG ", 0), 0u)
+        << run.out;
     EXPECT_EQ(run.status, 0) << run.err;
 }
 

@@ -353,7 +353,7 @@ TEST(CameraCommandLine, AnswersAsThePhotoDoes) {
         EXPECT_EQ(camera.status, 0);
     }
     const ProgramRun human = Pelquaro({"--camera", "--port=" + card.port()});
-    EXPECT_EQ(human.out.rfind("disk:" + newest + "  ", 0), 0u) << human.out;
+    EXPECT_EQ(human.out.rfind("       6632  disk:" + newest + "  MAKER D70s, serial -1000f46", 0), 0u) << human.out;
     const ProgramRun summary = Pelquaro({"--camera", "--port", card.port(), "--summary", "--json"});
     EXPECT_EQ(summary.out, Pelquaro({"--summary", "--json", newest}).out);
 }

@@ -457,14 +457,12 @@ TEST(CliHardening, DeepTreeUnderASmallStack) {
     const std::size_t firstLineEnd = run.out.find('\n');
     ASSERT_NE(firstLineEnd, std::string::npos) << run.out.substr(0, 200);
     const std::string first = run.out.substr(0, firstLineEnd + 1);
-    // The path, the count right-aligned after it, the method.
-    ASSERT_EQ(first.compare(0, deepPath.size(), deepPath), 0) << first.substr(0, 200);
-    const std::string rest = first.substr(deepPath.size());
-    EXPECT_EQ(rest.substr(rest.find_first_not_of(' ')), "2  rule  -\n") << rest;
-    EXPECT_NE(rest[0], '2') << rest;
+    // The count right-aligned first, then the path, whole.
+    const std::string tail = "  camera unknown                  date unknown\n";
+    EXPECT_EQ(first, "          2  " + deepPath + tail) << first.substr(0, 200);
     const std::string last = run.out.substr(firstLineEnd + 1);
-    EXPECT_EQ(last.rfind("deep/top.jpg ", 0), 0u) << last;
-    EXPECT_EQ(last.size() - last.rfind(" 1  rule  -\n"), std::string(" 1  rule  -\n").size()) << last;
+    EXPECT_EQ(last.rfind("          1  deep/top.jpg ", 0), 0u) << last;
+    EXPECT_EQ(last.size() - last.rfind(tail), tail.size()) << last;
     EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
     EXPECT_EQ(run.err, "");
 

@@ -76,9 +76,16 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
          kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine +
              kCannotOpenLine,
          2},
-        {{"-r", "walk"}, "walk/a.jpg           11  rule  -\nwalk/z.jpg           12  rule  -\n", 0},
+        {{"-r", "walk"},
+         "         11  walk/a.jpg                       camera unknown                  date unknown\n"
+         "         12  walk/z.jpg                       camera unknown                  date unknown\n",
+         0},
+        {{"walk"},
+         "         11  walk/a.jpg                       camera unknown                  date unknown\n"
+         "         12  walk/z.jpg                       camera unknown                  date unknown\n",
+         0},
         {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"},
-         "walk/fifo     cannot open\nwalk/to-fifo  cannot open\nwalk/loop     cannot open\n", 2},
+         "cannot open  walk/fifo\ncannot open  walk/to-fifo\ncannot open  walk/loop\n", 2},
         // The raw report would repeat the name's bytes as they are: a name
         // with a newline, which the dialog could not be given, cannot be
         // opened there (a byte that is not UTF-8 can).
@@ -119,10 +126,12 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
         std::string out;
         int status;
     } cases[] = {
-        {{"readable.jpg"}, "readable.jpg           21  rule  -\n", 0},
-        {{"secret.jpg", "readable.jpg"}, "secret.jpg    cannot open\nreadable.jpg           21  rule  -\n", 2},
-        {{"closed/inside.jpg"}, "closed/inside.jpg  cannot open\n", 2},
-        {{"-r", "closed"}, "closed  cannot open\n", 2},
+        {{"readable.jpg"}, "         21  readable.jpg  camera unknown                  date unknown\n", 0},
+        {{"secret.jpg", "readable.jpg"},
+         "cannot open  secret.jpg\n         21  readable.jpg  camera unknown                  date unknown\n", 2},
+        {{"closed/inside.jpg"}, "cannot open  closed/inside.jpg\n", 2},
+        {{"-r", "closed"}, "cannot open  closed\n", 2},
+        {{"closed"}, "cannot open  closed\n", 2},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(program, c.arguments, dir.path(), asUser);
@@ -186,12 +195,16 @@ TEST(HostileCli, FileUnderALeaseCannotBeOpenedAndNothingWaits) {
         std::string out;
         std::string err;
     } cases[] = {
-        {{"tree/b-leased.jpg", "tree/a.jpg"}, "tree/b-leased.jpg  cannot open\ntree/a.jpg                  30  rule  -\n",
+        {{"tree/b-leased.jpg", "tree/a.jpg"},
+         "cannot open  tree/b-leased.jpg\n"
+         "         30  tree/a.jpg         camera unknown                  date unknown\n",
          "pelquaro: cannot open tree/b-leased.jpg" + why},
-        {{"--exif", "tree/d-link.jpg"}, "tree/d-link.jpg  cannot open\n", "pelquaro: cannot open tree/d-link.jpg" + why},
+        {{"--exif", "tree/d-link.jpg"}, "cannot open  tree/d-link.jpg\n", "pelquaro: cannot open tree/d-link.jpg" + why},
         {{"-r", "tree"},
-         "tree/a.jpg           30  rule  -\ntree/b-leased.jpg  cannot open\ntree/c.jpg                  32  rule  -\n"
-         "tree/d-link.jpg    cannot open\n",
+         "         30  tree/a.jpg                       camera unknown                  date unknown\n"
+         "cannot open  tree/b-leased.jpg\n"
+         "         32  tree/c.jpg                       camera unknown                  date unknown\n"
+         "cannot open  tree/d-link.jpg\n",
          "pelquaro: cannot open tree/b-leased.jpg" + why + "pelquaro: cannot open tree/d-link.jpg" + why},
         {{"--raw", "tree/b-leased.jpg"}, kCannotOpenLine, ""},
         {{"--raw", "-r", "tree"},

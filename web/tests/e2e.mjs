@@ -303,9 +303,10 @@ const checks = [
     await finished(page);
     const rows = await tableOf(page);
     assertMatchesNative(rows, paths);
-    // The command line's line for a person begins with the name as it shows it.
+    // The command line's line for a person gives the name as it shows it
+    // after the count's 11 columns.
     const run = spawnSync(NATIVE, ['--', ...names], { cwd: folder, encoding: 'utf8' });
-    const shown = new Set(run.stdout.split('\n').filter(Boolean).map((line) => line.slice(0, line.indexOf('  '))));
+    const shown = new Set(run.stdout.split('\n').filter(Boolean).map((line) => line.slice(13, line.indexOf('  ', 13))));
     assert.equal(shown.size, names.length, run.stdout);
     assert.deepEqual(new Set(rows.map((row) => row.cells[0])), shown);
     assert.ok(shown.has('photo_\\xe2\\x80\\xaegpj.exe') && shown.has('a\\nb.jpg'), [...shown].join(' '));
