@@ -251,12 +251,12 @@ private:
     TempDir dir_;
 };
 
-// The bytes the core's own reading of a file brings in.
+// The bytes the core's own reading of a file from a device brings in.
 std::uint64_t BytesTheCoreReads(const std::string& path) {
     MappedFile file;
     EXPECT_EQ(file.Open(path.c_str(), PathPolicy::kSystem, FileUse::kFewBytes), OpenStatus::kOpened);
     const std::uint64_t before = StructureBytesBroughtIn();
-    EXPECT_TRUE(ReadStructureOf(file));
+    EXPECT_TRUE(ReadStructureOf(file, kFewStructureReads));
     return StructureBytesBroughtIn() - before;
 }
 
