@@ -18,7 +18,8 @@ enum class OpenStatus {
     kMapped,       // open and mapped: data() and size() describe the whole file
     kCannotOpen,   // every failure to open: too long, missing, not a regular file, refused ...
     kNotMapped,    // opened, but no view of it could be made (length 0; on Windows also no address space)
-    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFew*, or none could be made):
+    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFew*, a large kEveryByteRead, or none
+                   // could be made):
                    // read it through descriptor()
 };
 
@@ -26,9 +27,15 @@ enum class OpenStatus {
 // and what the system is asked to read ahead.
 enum class FileUse {
     kEveryByte,       // mapped at once, read ahead in order
+    kEveryByteRead,   // the same, but on Linux a file of kReadInPiecesFrom bytes or more is not mapped (kOpened):
+                      // the byte rule reads it in pieces, copying cached bytes faster than a view's faults bring them in
     kFewBytes,        // POSIX: not mapped, the system asked to read nothing ahead (Windows maps it all the same)
     kFewCachedBytes,  // the same, but nothing asked: the bytes are expected in memory, where asking costs a call
 };
+
+// FileUse::kEveryByteRead: from this size on, Linux reads a file in pieces
+// rather than mapping it (bench/folder measures both).
+inline constexpr std::uint64_t kReadInPiecesFrom = std::uint64_t(1) << 20;
 
 // Why a file could not be opened, when it is not one of the system's errors.
 inline constexpr int kNotRegularFile = -1;

@@ -182,13 +182,16 @@ OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* pa
 
     if (info.st_size <= 0) return OpenStatus::kNotMapped;
     length_ = static_cast<std::uint64_t>(info.st_size);
-    if (use != FileUse::kEveryByte) {
+    if (use == FileUse::kFewBytes || use == FileUse::kFewCachedBytes) {
         // Reading ahead, the system would read much of a photo from the
         // device to give the few blocks that hold its structure; and reading
         // those blocks costs less than mapping and unmapping the whole file.
         if (use == FileUse::kFewBytes) posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
         return OpenStatus::kOpened;
     }
+#ifdef __linux__
+    if (use == FileUse::kEveryByteRead && length_ >= kReadInPiecesFrom) return OpenStatus::kOpened;
+#endif
     // A file larger than the address space, or a mapping refused (a limit on
     // the address space, a file system that cannot map), is read in pieces.
     if (length_ > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kOpened;

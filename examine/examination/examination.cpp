@@ -9,7 +9,7 @@ namespace {
 // How a file is read: the byte rule reads every byte, the structure only the
 // few it leads to (kBest turns to the rule only outside known containers).
 FileUse UseOf(CountMethod method, BytesFrom from) {
-    if (method == CountMethod::kRule) return FileUse::kEveryByte;
+    if (method == CountMethod::kRule) return FileUse::kEveryByteRead;
     return from == BytesFrom::kMemory ? FileUse::kFewCachedBytes : FileUse::kFewBytes;
 }
 
