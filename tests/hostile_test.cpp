@@ -576,6 +576,28 @@ TEST(HostileFile, UnmappableFileIsReadInPieces) {
     EXPECT_EQ(examineAll(), expected + "empty");
 }
 
+// A large file shortened to nothing between the check of what its name
+// leads to and its opening: the command line reads it by the size it had, in
+// pieces or (from kProbedFrom) through a view whose first pages it touches
+// to choose, and finds no count in the bytes gone, nor faults.
+TEST(HostileFile, LargeFileShortenedBeforeItIsReadGivesNoCount) {
+    TempDir dir;
+    static std::string s_path;
+    for (const std::uint64_t size : {kReadInPiecesFrom * 4, kProbedFrom * 2}) {
+        std::string bytes(static_cast<std::size_t>(size), 'x');
+        bytes.replace(static_cast<std::size_t>(size / 2) + 7, 12, CountEntry(66));
+        s_path = dir.Write("large.jpg", bytes);
+        std::ostringstream whole;
+        ASSERT_EQ(ExamineWithReport(whole, s_path.c_str(), CountMethod::kRule).count, 66u) << size;
+        g_betweenCheckAndOpen = [] { ASSERT_EQ(truncate(s_path.c_str(), 0), 0); };
+        std::ostringstream report;
+        const Examination examination = ExamineWithReport(report, s_path.c_str(), CountMethod::kRule);
+        g_betweenCheckAndOpen = nullptr;
+        EXPECT_FALSE(examination.count) << size;
+        EXPECT_EQ(report.str(), OpenedLine(s_path)) << size;
+    }
+}
+
 // Between the check that a name leads to a regular file and its opening for
 // reading, the name is given to a FIFO: the file checked is the one read.
 TEST(HostileFile, FileSwappedForAFifoAfterTheCheckIsNotOpened) {

@@ -27,15 +27,19 @@ enum class OpenStatus {
 // and what the system is asked to read ahead.
 enum class FileUse {
     kEveryByte,       // mapped at once, read ahead in order
-    kEveryByteRead,   // the same, but on Linux a file of kReadInPiecesFrom bytes or more is not mapped (kOpened):
-                      // the byte rule reads it in pieces, copying cached bytes faster than a view's faults bring them in
+    kEveryByteRead,   // the same, but Linux reads a file of kReadInPiecesFrom bytes or more in pieces (kOpened)
+                      // where that costs less than a view's faults: below kProbedFrom always, from it on when a
+                      // MiB of the view comes a page or a few at a time (the page cache holds the file in small
+                      // folios, or the pages come from a device)
     kFewBytes,        // POSIX: not mapped, the system asked to read nothing ahead (Windows maps it all the same)
     kFewCachedBytes,  // the same, but nothing asked: the bytes are expected in memory, where asking costs a call
 };
 
-// FileUse::kEveryByteRead: from this size on, Linux reads a file in pieces
-// rather than mapping it (bench/folder measures both).
+// FileUse::kEveryByteRead (Linux): from kReadInPiecesFrom bytes a file is
+// read in pieces; from kProbedFrom, only when touching a MiB of its view
+// takes many faults. bench/rule_sizes measures the ways by size.
 inline constexpr std::uint64_t kReadInPiecesFrom = std::uint64_t(1) << 20;
+inline constexpr std::uint64_t kProbedFrom = std::uint64_t(4) << 20;
 
 // Why a file could not be opened, when it is not one of the system's errors.
 inline constexpr int kNotRegularFile = -1;
