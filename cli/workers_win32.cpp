@@ -2,8 +2,14 @@
 
 #include <windows.h>
 
+// The processors of the process's affinity mask (within its processor
+// group). GetProcessAffinityMask is in every Windows the programs run on;
+// GetActiveProcessorCount only from Windows 7.
 std::size_t ProcessorsForThisProcess() {
-    const DWORD count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
+    std::size_t count = 0;
+    for (; process != 0; process &= process - 1) ++count;
     return count > 0 ? count : 1;
 }
 
