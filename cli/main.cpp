@@ -27,22 +27,11 @@
 #include "cli/run_policy.h"
 #include "cli/terminal.h"
 #include "cli/walk.h"
+#include "cli/workers.h"
 #include "examine/examination/report.h"
 #include "output/escape.h"
 
 namespace {
-
-#ifdef _WIN32
-// Windows opens each file without sharing: two workers on the same file (named
-// twice, or by two names) would refuse each other, so one examines them all.
-constexpr std::size_t kWorkerCount = 1;
-constexpr std::size_t kWorkersForDevices = 1;
-#else
-// As many as the processors a small machine has for files in memory; more
-// once files are read from a device, so that it has many reads in flight.
-constexpr std::size_t kWorkerCount = 2;
-constexpr std::size_t kWorkersForDevices = 16;
-#endif
 
 // A file to examine: `name` in `directory` (null for a path as given).
 struct FileItem {
@@ -108,13 +97,14 @@ public:
             const auto job = [this](const FileItem& file) {
                 return ExamineOneFile(file, options_, Pool::ReadingFromDevice() ? BytesFrom::kDevice : BytesFrom::kMemory);
             };
+            const WorkerCounts workers = ChooseWorkers(ProcessorsForThisProcess(), options_.jobs);
             Pool pool(
-                kWorkerCount, job, [this](const FileItem& file, const FileResult& result) { Record(file, result); },
+                workers.first, job, [this](const FileItem& file, const FileResult& result) { Record(file, result); },
                 [this] {
                     policy_.StopIfSignalled();
                     progress_.Tick();
                 },
-                DeviceWaits{kWorkersForDevices, DeviceBytesReadByThisThread});
+                DeviceWaits{workers.forDevices, DeviceBytesReadByThisThread});
             pool_ = &pool;
             VisitPaths(options_.paths, options_.walkFolders, *this);
             pool.Drain();

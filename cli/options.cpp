@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <cstring>
+#include <string>
 
 #include "pelquaro_version.h"
 
@@ -32,6 +33,13 @@ const char kUsage[] =
     "read like a card: every file under it.\n"
     "\n"
     "  -r, --recursive  walk folders with --raw too (the other forms always do)\n"
+#ifndef _WIN32
+    "  -j, --jobs N     examine N files at a time (1 to 256); by default one per\n"
+    "                   processor it may use, up to 6, and up to 16 from a device\n"
+#else
+    "  -j, --jobs N     taken, but Windows examines one file at a time (each is\n"
+    "                   opened unshared)\n"
+#endif
     "      --json       one JSON object per line per file\n"
     "      --csv        the same fields as CSV, with a header row\n"
     "      --summary    one record per camera body: the latest and earliest count,\n"
@@ -74,6 +82,20 @@ const char kVersionText[] = "pelquaro " PELQUARO_VERSION_TEXT "\n";
 
 namespace {
 
+// The N of --jobs N: a whole number from 1 to kMostJobs, digits only.
+bool ParseJobs(const char* text, std::size_t* jobs) {
+    std::size_t value = 0;
+    if (*text == '\0') return false;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        value = value * 10 + static_cast<std::size_t>(*text - '0');
+        if (value > kMostJobs) return false;
+    }
+    if (value == 0) return false;
+    *jobs = value;
+    return true;
+}
+
 // --camera and --list-cameras read cameras, not paths, and read a photo's
 // structure only (as --exif).
 ParseOutcome CheckCameraArguments(CameraMode camera, const char* option, const std::optional<std::string>& port,
@@ -84,6 +106,7 @@ ParseOutcome CheckCameraArguments(CameraMode camera, const char* option, const s
     };
     if (!options->paths.empty()) return wrong(std::string(option) + " takes no PATH");
     if (options->recursive) return wrong(std::string(option) + " walks no folder (-r)");
+    if (options->jobs != 0) return wrong(std::string(option) + " asks one camera at a time (no --jobs)");
     if (method == CountMethod::kRule) return wrong(std::string(option) + " reads a photo's structure (not --rule)");
     if (options->format == OutputFormat::kRaw)
         return wrong(std::string(option) + " has no form in the dialog's report (--raw)");
@@ -141,6 +164,17 @@ ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options,
                 port = argv[++i];
             } else {
                 *error = "--port needs a PORT";
+                return ParseOutcome::kError;
+            }
+        } else if (std::strcmp(argument, "-j") == 0 || std::strcmp(argument, "--jobs") == 0 ||
+                   std::strncmp(argument, "--jobs=", 7) == 0 || std::strncmp(argument, "-j", 2) == 0) {
+            // -j N, -jN, --jobs N, --jobs=N
+            const char* count = nullptr;
+            if (argument[1] == 'j') count = argument[2] != '\0' ? argument + 2 : nullptr;
+            else if (argument[6] == '=') count = argument + 7;
+            if (count == nullptr && i + 1 < argc) count = argv[++i];
+            if (count == nullptr || !ParseJobs(count, &options->jobs)) {
+                *error = std::string("--jobs needs a number of workers from 1 to ") + std::to_string(kMostJobs);
                 return ParseOutcome::kError;
             }
         } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {

@@ -1,6 +1,7 @@
 // The command line's options.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +24,15 @@ struct Options {
     // the dialog's answer.
     CountMethod method = CountMethod::kBest;
     std::vector<std::string> paths;
+    // --jobs: the workers that examine files; 0 when not given (as many as
+    // the machine and the files make worth it).
+    std::size_t jobs = 0;
     CameraMode camera = CameraMode::kNone;  // --camera, --list-cameras: no paths
     std::string port;                       // --port: the one camera to ask
 };
+
+// The most workers --jobs may ask for.
+inline constexpr std::size_t kMostJobs = 256;
 
 enum class ParseOutcome { kRun, kHelp, kVersion, kError };
 

@@ -407,6 +407,8 @@ TEST(CameraCommandLine, WrongArguments) {
         {{"--port", "usb:001,005", "photo.jpg"}, "--port needs --camera"},
         {{"--camera", "--port"}, "--port needs a PORT"},
         {{"--camera", "--port="}, "--port needs a PORT"},
+        {{"--camera", "-j", "2"}, "(no --jobs)"},
+        {{"--list-cameras", "--jobs=4"}, "(no --jobs)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Pelquaro(c.arguments);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -150,6 +151,36 @@ TEST_F(CliTest, Cases) {
     }
 }
 
+// --jobs N in each of its spellings gives the output of one worker; a number
+// of workers that is not one from 1 to 256 is refused, and so is --jobs
+// without one.
+TEST_F(CliTest, JobsTakesANumberOfWorkers) {
+    const std::vector<std::string> paths = {"-r", ".", "count.jpg", "missing.jpg"};
+    std::vector<std::string> one = {"--jobs", "1"};
+    one.insert(one.end(), paths.begin(), paths.end());
+    const ProgramRun expected = RunCli(one, dir_.path());
+    ASSERT_NE(expected.out.find("sub/deeper/c.jpg"), std::string::npos);
+    for (const std::vector<std::string>& jobs :
+         std::vector<std::vector<std::string>>{{"-j", "1"}, {"-j4"}, {"--jobs", "256"}, {"--jobs=3"}, {"-j", "2", "-j", "1"}}) {
+        std::vector<std::string> arguments = jobs;
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+        const ProgramRun run = RunCli(arguments, dir_.path());
+        EXPECT_EQ(run.out, expected.out) << jobs[0];
+        EXPECT_EQ(run.err, expected.err) << jobs[0];
+        EXPECT_EQ(run.status, 2) << jobs[0];
+    }
+    const char* const kNeedsWorkers = "pelquaro: --jobs needs a number of workers from 1 to 256\n";
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"-j", "0", "count.jpg"}, {"-j", "257", "count.jpg"}, {"--jobs=", "count.jpg"}, {"-jx", "count.jpg"},
+             {"--jobs", "-1", "count.jpg"}, {"-j", "4x", "count.jpg"}, {"-j", "99999999999999999999", "count.jpg"},
+             {"count.jpg", "-j"}}) {
+        const ProgramRun run = RunCli(wrong, dir_.path());
+        EXPECT_EQ(run.status, 2) << wrong[0] << " " << wrong[1];
+        EXPECT_EQ(run.out, "") << wrong[0] << " " << wrong[1];
+        EXPECT_EQ(run.err.compare(0, std::strlen(kNeedsWorkers), kNeedsWorkers), 0) << wrong[0] << " " << wrong[1] << "\n" << run.err;
+    }
+}
+
 // What cannot be opened is named with the reason; a run that finds nothing
 // to examine says so and has found no count; a usage error gives its reason
 // and where to find the rest, and nothing else.
@@ -271,8 +302,8 @@ TEST_F(CliTest, CountsLineUpWhateverTheNames) {
 TEST_F(CliTest, HelpDescribesTheOptions) {
     const ProgramRun result = RunCli({"--help"}, dir_.path());
     EXPECT_EQ(result.status, 0);
-    for (const char* word : {"--raw", "--json", "--csv", "--summary", "--recursive", "--exif", "--rule", "Examples",
-                             "Exit status", "pelquaro(1)"})
+    for (const char* word : {"--raw", "--json", "--csv", "--summary", "--recursive", "--jobs", "--exif", "--rule",
+                             "Examples", "Exit status", "pelquaro(1)"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
     EXPECT_LE(std::count(result.out.begin(), result.out.end(), '\n'), 40) << result.out;
     std::istringstream lines(result.out);

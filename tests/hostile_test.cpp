@@ -579,8 +579,9 @@ bool MakeSparseFile(const std::string& path, const std::vector<std::pair<std::ui
 
 // Holes hold zero bytes and the entry holds 0xA7: only data, and the bytes
 // an entry could reach from it, are searched, yet the first entry is found
-// wherever it starts or ends. Through the mapping, and in pieces when the
-// file cannot be mapped.
+// wherever it starts or ends. Through the mapping (the dialog's reading), as
+// the command line reads (in pieces on Linux, from kReadInPiecesFrom bytes
+// on), and in pieces when the file cannot be mapped.
 TEST(HostileFile, SparseFilesAreSearchedOnlyAroundTheirData) {
     if (sizeof(std::size_t) < 8) GTEST_SKIP() << "a 32-bit build cannot map 8 GiB";
     TempDir dir;
@@ -621,7 +622,18 @@ TEST(HostileFile, SparseFilesAreSearchedOnlyAroundTheirData) {
         for (const std::string& path : paths) outcomes += ExamineCountingWork(path) + "\n";
         return outcomes;
     };
-    check(examineAll(), "mapped");
+    const auto viewAll = [&] {
+        std::string outcomes;
+        for (const std::string& path : paths) {
+            std::ostringstream report;
+            const std::uint64_t before = RuleBytesSearched();
+            ExamineFile(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report);
+            outcomes += report.str() + "|" + std::to_string(RuleBytesSearched() - before) + "\n";
+        }
+        return outcomes;
+    };
+    check(viewAll(), "mapped");
+    check(examineAll(), "as the command line reads");
 #ifndef PELQUARO_ADDRESS_SANITIZER
     check(InChildWithAddressSpace(kGiB, examineAll), "in pieces");
 #endif
@@ -645,13 +657,38 @@ TEST(HostileFile, UnmappableFileIsReadInPieces) {
         expected += OpenedLine(paths.back()) + CountLine(static_cast<unsigned>(back));
     }
     const std::string empty = dir.Write("empty.jpg", "");
-    const std::string reports = InChildWithAddressSpace(kGiB, [&] {
+    const auto examineAll = [&] {
         std::ostringstream report;
         for (const std::string& path : paths) ExamineWithReport(report, path.c_str(), CountMethod::kRule);
         const Examination none = ExamineWithReport(report, empty.c_str(), CountMethod::kRule);
         return report.str() + (none.status == ExamineStatus::kNotMapped ? "empty" : "not empty");
-    });
-    EXPECT_EQ(reports, expected + "empty");
+    };
+    EXPECT_EQ(InChildWithAddressSpace(kGiB, examineAll), expected + "empty");
+    // As the command line reads them where they can be mapped: in pieces on
+    // Linux (kReadInPiecesFrom), through the view elsewhere.
+    EXPECT_EQ(examineAll(), expected + "empty");
+}
+
+// A large file shortened to nothing between the check of what its name
+// leads to and its opening: the command line reads it by the size it had, in
+// pieces or (from kProbedFrom) through a view whose first pages it touches
+// to choose, and finds no count in the bytes gone, nor faults.
+TEST(HostileFile, LargeFileShortenedBeforeItIsReadGivesNoCount) {
+    TempDir dir;
+    static std::string s_path;
+    for (const std::uint64_t size : {kReadInPiecesFrom * 4, kProbedFrom * 2}) {
+        std::string bytes(static_cast<std::size_t>(size), 'x');
+        bytes.replace(static_cast<std::size_t>(size / 2) + 7, 12, CountEntry(66));
+        s_path = dir.Write("large.jpg", bytes);
+        std::ostringstream whole;
+        ASSERT_EQ(ExamineWithReport(whole, s_path.c_str(), CountMethod::kRule).count, 66u) << size;
+        g_betweenCheckAndOpen = [] { ASSERT_EQ(truncate(s_path.c_str(), 0), 0); };
+        std::ostringstream report;
+        const Examination examination = ExamineWithReport(report, s_path.c_str(), CountMethod::kRule);
+        g_betweenCheckAndOpen = nullptr;
+        EXPECT_FALSE(examination.count) << size;
+        EXPECT_EQ(report.str(), OpenedLine(s_path)) << size;
+    }
 }
 
 // Between the check that a name leads to a regular file and its opening for
