@@ -57,6 +57,6 @@ inline std::uint64_t BytesTheCoreReads(const std::string& path) {
     MappedFile file;
     EXPECT_EQ(file.Open(path.c_str(), PathPolicy::kSystem, FileUse::kFewBytes), OpenStatus::kOpened);
     const std::uint64_t before = StructureBytesBroughtIn();
-    EXPECT_TRUE(ReadStructureOf(file));
+    EXPECT_TRUE(ReadStructureOf(file, kFewStructureReads));
     return StructureBytesBroughtIn() - before;
 }
