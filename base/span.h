@@ -113,6 +113,8 @@ public:
     }
     // Counts `count` more directory entries against the reading's bound.
     bool Visit(std::uint64_t count) const { return reading_ == nullptr || reading_->Visit(count); }
+    // The directory entries the reading has counted so far (0 for bytes read without one).
+    std::uint64_t EntriesVisited() const { return reading_ == nullptr ? 0 : reading_->entriesVisited; }
 
     // All of the span's bytes, when they are in hand.
     std::optional<std::string_view> Chars() const {

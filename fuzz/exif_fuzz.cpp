@@ -10,6 +10,12 @@
 // (as many as its last byte says, copied to a block of their own) either
 // gives everything the reading of the whole input gives, count and facts
 // alike, or needs bytes past those it was given and inside the input.
+//
+// The input is also read as the Exif of a PNG, in both places a PNG keeps
+// it: a zTXt raw profile (the bytes as hex text, compressed) and an eXIf
+// chunk. Each reads as the same bytes in a WebP's EXIF chunk, every field,
+// and a reading of the PNG's first bytes only answers as the whole PNG or
+// needs bytes inside it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +24,7 @@
 
 #include "examine/structure/structure.h"
 #include "examine/makernote/makernote.h"
+#include "tests/png_bytes.h"
 
 namespace {
 
@@ -103,6 +110,34 @@ MakerNote NoteOf(const std::uint8_t* bytes, std::size_t size, BytesInHand* readi
     return note;
 }
 
+StructuredReading ReadAll(const std::string& file) {
+    return ReadStructure(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+}
+
+// A reading of the file's first `loaded` bytes, copied to a block of their own.
+void CheckFirstBytes(const std::string& file, std::size_t loaded, const StructuredReading& whole) {
+    const std::vector<std::uint8_t> prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(loaded));
+    const StructurePass pass = ReadStructurePass(prefix.data(), prefix.size(), file.size());
+    if (pass.needEnd == 0) Check(pass.reading == whole);
+    else Check(pass.needEnd > loaded && pass.needEnd <= file.size());
+}
+
+void CheckAsPngExif(const std::uint8_t* data, std::size_t size) {
+    const std::string exif(reinterpret_cast<const char*>(data), size);
+    const std::string webp = "RIFF" + tiff_bytes::U32(static_cast<std::uint32_t>(size + 12 + (size & 1)), true) + "WEBP" +
+                             "EXIF" + tiff_bytes::U32(static_cast<std::uint32_t>(size), true) + exif +
+                             std::string(size & 1, '\0');
+    const StructuredReading expected = ReadAll(webp);
+    std::vector<std::string> pngs = {png_bytes::Png(png_bytes::Chunk("eXIf", exif))};
+    // A raw profile holds at most 128 KiB (png.cpp).
+    if (size <= 128 * 1024) pngs.push_back(png_bytes::Png(png_bytes::Ztxt(png_bytes::kExifKeyword, png_bytes::RawProfileText(exif))));
+    for (const std::string& png : pngs) {
+        const StructuredReading reading = ReadAll(png);
+        Check(reading == expected);
+        CheckFirstBytes(png, 1 + (png.size() - 1) * (size == 0 ? 0 : data[size - 1]) / 255, reading);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -112,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!reading.counts.countResets || reading.counts.count);
     Check(!(reading.counts.count && reading.counts.cipherKeysDoubtful));
 
+    CheckAsPngExif(data, size);
     if (size == 0) return 0;
     const std::size_t loaded = 1 + (size - 1) * data[size - 1] / 255;
     const std::vector<std::uint8_t> prefix(data, data + loaded);

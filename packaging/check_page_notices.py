@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Holds the system library code linked into the page to its notices.
+"""Holds the library code linked into the page to its notices.
 
-  check_page_notices.py LINKED NOTICES
+  check_page_notices.py LINKED NOTICES [ZLIB_SOURCE]
 
 LINKED is the linker's trace of the page's link (web/build with
 PELQUARO_LINKED=LINKED): each "lib.a(member.o)" line is a member taken into
@@ -9,9 +9,12 @@ pelquaro.wasm. Each member's source in Debian's emscripten (every file of
 that name under system/lib, when there are several) is looked up in
 Debian's copyright file; the paragraph it falls under (the last one whose
 Files patterns match, as the copyright format says) must be one that a
-"Files:" line of NOTICES names. A member from a file under a licence the
-notices do not give (a musl math function under Sun's notice, say) fails
-the check, naming the file and its licence.
+"Files:" line of NOTICES names. The members of libz.a, which web/build
+compiles from Debian's zlib source (ZLIB_SOURCE, web/zlib-source), are
+looked up there and in that source's debian/copyright, and must fall under a
+paragraph a "Files of zlib:" line names. A member from a file under a
+licence the notices do not give (a musl math function under Sun's notice,
+say) fails the check, naming the file and its licence.
 """
 import re
 import sys
@@ -54,32 +57,52 @@ def paragraph_of(path, paragraphs):
     return found
 
 
-def main(linked_path, notices_path):
+class Origin:
+    """Where members come from: a tree of sources, its copyright file, and
+    the label of the notices' lines that name its paragraphs."""
+
+    def __init__(self, root, sources, copyright_path, label, notices_text):
+        self.root, self.copyright, self.label = root, copyright_path, label
+        self.paragraphs = copyright_paragraphs(copyright_path.read_text(encoding='utf-8'))
+        self.named = {pattern for line in re.findall(rf'^{re.escape(label)}: (.*)$', notices_text, re.M)
+                      for pattern in line.split()}
+        self.sources = {}
+        for source in sources:
+            if source.suffix in SOURCE_SUFFIXES:
+                self.sources.setdefault(source.stem, []).append(source.relative_to(root).as_posix())
+
+
+def main(linked_path, notices_path, zlib_source=None):
     members = sorted(set(re.findall(r'/([^/\s]+\.a)\(([^()\s]+)\.o\)', Path(linked_path).read_text())))
     if not members:
         sys.exit(f'{linked_path}: no library member in the link trace')
-    named = {pattern for line in re.findall(r'^Files: (.*)$', Path(notices_path).read_text(encoding='utf-8'), re.M)
-             for pattern in line.split()}
-    paragraphs = copyright_paragraphs(COPYRIGHT.read_text(encoding='utf-8'))
-
-    sources = {}
-    for source in (EMSCRIPTEN / 'system/lib').rglob('*'):
-        if source.suffix in SOURCE_SUFFIXES:
-            sources.setdefault(source.stem, []).append(source.relative_to(EMSCRIPTEN).as_posix())
+    notices = Path(notices_path).read_text(encoding='utf-8')
+    emscripten = Origin(EMSCRIPTEN, (EMSCRIPTEN / 'system/lib').rglob('*'), COPYRIGHT, 'Files', notices)
+    zlib = None
+    if zlib_source is not None:
+        root = Path(zlib_source)
+        # web/build compiles files of the source's top folder only.
+        zlib = Origin(root, root.glob('*'), root / 'debian/copyright', 'Files of zlib', notices)
 
     faults = []
     licences = {}
     for library, member in members:
-        if member not in sources:
-            faults.append(f'{library}({member}.o): no source of that name under {EMSCRIPTEN}/system/lib')
+        origin = emscripten
+        if library == 'libz.a':
+            if zlib is None:
+                faults.append(f'{library}({member}.o): zlib, but no zlib source to look it up in')
+                continue
+            origin = zlib
+        if member not in origin.sources:
+            faults.append(f'{library}({member}.o): no source of that name under {origin.root}')
             continue
-        for source in sorted(sources[member]):
-            found = paragraph_of(source, paragraphs)
+        for source in sorted(origin.sources[member]):
+            found = paragraph_of(source, origin.paragraphs)
             if found is None:
-                faults.append(f'{library}({member}.o): {source} is in no paragraph of {COPYRIGHT}')
-            elif found[0] not in named:
-                faults.append(f'{library}({member}.o): {source} is under "Files: {found[0]}" ({found[1]}), '
-                              f'which {notices_path} does not name')
+                faults.append(f'{library}({member}.o): {source} is in no paragraph of {origin.copyright}')
+            elif found[0] not in origin.named:
+                faults.append(f'{library}({member}.o): {source} is under "Files: {found[0]}" of {origin.copyright} '
+                              f'({found[1]}), which no "{origin.label}:" line of {notices_path} names')
             else:
                 licences.setdefault(found[1], set()).add(member)
     if faults:
@@ -89,6 +112,6 @@ def main(linked_path, notices_path):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -16,6 +16,7 @@
 #include "examine/structure/structure.h"
 #include "examine/structure/structure_reader.h"
 #include "examine/tiff/tiff.h"
+#include "tests/png_bytes.h"
 #include "tests/test_files.h"
 #include "tests/tiff_bytes.h"
 
@@ -225,9 +226,12 @@ TEST(ReadStructurePass, WorkIsBoundedOnCraftedFiles) {
         return TiffHeader(false) + Ifd(std::vector<Field>(entries, Field{0x0001, 3, 1, 0}), false);
     };
     const std::string exif = std::string("Exif\0\0", 6);
-    std::string jpeg = "\xFF\xD8";
+    std::string jpeg = "\xFF\xD8", pngChunks;
     for (int i = 0; i < 100; ++i) jpeg += Segment(0xE1, exif + largeTiff(5000));
-    static_assert(kMaxEntriesVisited < 100 * 4 * 5000, "the JPEG below reaches the bound");
+    static_assert(kMaxEntriesVisited < 100 * 4 * 5000, "the JPEG and the PNG below reach the bound");
+    // The hex text of a raw profile is decoded into a buffer of the
+    // reading's own, whose directories count against the file's bound.
+    for (int i = 0; i < 100; ++i) pngChunks += png_bytes::Text(png_bytes::kExifKeyword, png_bytes::RawProfileText(largeTiff(5000)));
     const struct {
         const char* name;
         std::string file;
@@ -240,6 +244,7 @@ TEST(ReadStructurePass, WorkIsBoundedOnCraftedFiles) {
          8 * 2000},
         // 100 directories of 5,000 entries, each looked at four times, would pass the bound.
         {"JPEG, 100 Exif segments of 5,000 entries", jpeg, kMaxEntriesVisited},
+        {"PNG, 100 raw profiles of 5,000 entries", png_bytes::Png(pngChunks), kMaxEntriesVisited},
     };
     for (const auto& c : cases) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.file.data());
@@ -418,6 +423,11 @@ TEST(ReadStructure, KnowsItsContainers) {
         {"JPEG with a lost segment chain", "\xFF\xD8xxxx" + CountEntry(3), true},
         {"WebP", Webp(""), true},
         {"ISOBMFF", Box("ftyp", "heic"), true},
+        {"PNG", png_bytes::Png(""), true},
+        {"PNG's signature alone", png_bytes::kSignature, true},
+        {"PGF", png_bytes::Pgf(""), true},
+        {"PGF's magic alone", "PGF\x36", true},
+        {"PGF's letters without a version", "PGF" + tiff, false},
         {"II without a TIFF header", "II" + CountEntry(3), false},
         {"bytes", CountEntry(3), false},
         {"GIF", "GIF89a" + tiff, false},

@@ -23,6 +23,8 @@ TEST(SonyNote, LayoutsByModel) {
     } cases[] = {
         {"ILCE-1", 0x3A, 361, kNone},
         {"ILCE-7M3", 0x3A, 48000, kNone},
+        {"ILCE-6100A", 0x3A, 5120, kNone},
+        {"ILCE-6400A", 0x3A, 31337, kNone},
         {"ILCA-99M2", 0x3A, 12, kNone},
         {"ILCA-68", 0x32, 3671, kNone},
         {"ILCE-7M2", 0x32, 20000, kNone},

@@ -10,9 +10,10 @@
 //   0x32  SLT and NEX bodies (but the older ones below), ILCA-68/77M2, ILCE-3000/3500/5000/5100/6000/7/
 //         7S/7M2/QX1: every exposure. (Documented to wrap at 65536 on the
 //         ILCE-7R, which is therefore left out.)
-//   0x3A  ILCE-6100/6300/6400/6500/6600/7C/7M3/7RM2/7RM3(A)/7RM4(A)/7SM2/9/
-//         9M2, ILCA-99M2, ZV-E10 and ILCE-1/7M4/7RM5/7SM3, ILME-FX3: every
-//         exposure.
+//   0x3A  ILCE-6100(A)/6300/6400(A)/6500/6600/7C/7M3/7RM2/7RM3(A)/7RM4(A)/
+//         7SM2/9/9M2, ILCA-99M2, ZV-E10 and ILCE-1/7M4/7RM5/7SM3, ILME-FX3:
+//         every exposure. (The ILCE-6100A and 6400A are named as Sony's model
+//         list in the tag tables names them.)
 //   0x0A  ILCE-6700/7CM2/7CR, ILME-FX2, and ILCE-1M2 and ILCE-7M5 when the
 //         deciphered block begins with five zero bytes: mechanical shutter
 //         releases only. (The tag tables document the first three; the
@@ -49,8 +50,9 @@ constexpr Layout kLayouts[] = {
     {"ILCE-7S", 0x32, Counter::kAll, 0},     {"ILCE-7M2", 0x32, Counter::kAll, 0},
     {"ILCE-QX1", 0x32, Counter::kAll, 0},
 
-    {"ILCE-6100", 0x3A, Counter::kAll, 0},   {"ILCE-6300", 0x3A, Counter::kAll, 0},
-    {"ILCE-6400", 0x3A, Counter::kAll, 0},   {"ILCE-6500", 0x3A, Counter::kAll, 0},
+    {"ILCE-6100", 0x3A, Counter::kAll, 0},   {"ILCE-6100A", 0x3A, Counter::kAll, 0},
+    {"ILCE-6300", 0x3A, Counter::kAll, 0},   {"ILCE-6400", 0x3A, Counter::kAll, 0},
+    {"ILCE-6400A", 0x3A, Counter::kAll, 0},  {"ILCE-6500", 0x3A, Counter::kAll, 0},
     {"ILCE-6600", 0x3A, Counter::kAll, 0},   {"ILCE-7C", 0x3A, Counter::kAll, 0},
     {"ILCE-7M3", 0x3A, Counter::kAll, 0},    {"ILCE-7RM2", 0x3A, Counter::kAll, 0},
     {"ILCE-7RM3", 0x3A, Counter::kAll, 0},   {"ILCE-7RM3A", 0x3A, Counter::kAll, 0},

@@ -18,3 +18,9 @@ bool HasRafMagic(Span file);
 void ReadRaf(Span file, BlockChoice* choice);
 // ISOBMFF: HEIF/HEIC/AVIF, CR3, JPEG 2000, JPEG XL.
 void ReadBoxes(Span file, BlockChoice* choice);
+// PNG: its eXIf chunk, and Exif kept as hex text in its text chunks.
+bool HasPngSignature(Span file);
+void ReadPng(Span file, BlockChoice* choice);
+// PGF: the PNG image its header's user data holds.
+bool HasPgfMagic(Span file);
+void ReadPgf(Span file, BlockChoice* choice);

@@ -14,6 +14,8 @@ StructuredReading ReadFile(Span file) {
     else if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) ReadWebp(file, &choice);
     else if (file.Holds(4, "ftyp", 4) || file.Holds(4, "jP  ", 4)) ReadBoxes(file, &choice);
     else if (HasRafMagic(file)) ReadRaf(file, &choice);
+    else if (HasPngSignature(file)) ReadPng(file, &choice);
+    else if (HasPgfMagic(file)) ReadPgf(file, &choice);
     else reading.knownContainer = false;
     const Block chosen = choice.Chosen();
     reading.counts = chosen.counts;

@@ -25,7 +25,9 @@ struct StructuredReading {
 
 // Any file whose container is known: JPEG, the .exv metadata file, TIFF and
 // TIFF-structured raw files, WebP, ISOBMFF (HEIF/HEIC/AVIF items, CR3, JPEG
-// 2000, JPEG XL), Fujifilm's RAF. Touches only the bytes the structure leads to.
+// 2000, JPEG XL), Fujifilm's RAF, PNG (its eXIf chunk, Exif as hex text in
+// its text chunks), PGF (the PNG in its header). Touches only the bytes the
+// structure leads to.
 //
 // A file may hold several Exif blocks (two APP1 segments in a JPEG, several
 // boxes in an ISOBMFF file). Its reading is one block's, never pieced

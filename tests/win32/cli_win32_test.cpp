@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/wtf8.h"
+#include "tests/png_bytes.h"
+#include "tests/test_files.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {
@@ -154,6 +156,23 @@ TEST(Win32Cli, JsonLine) {
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
     EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
     EXPECT_EQ(run.exitCode, 0u);
+}
+
+// A photo's Exif kept as ImageMagick keeps it in a PNG (hex text in a zTXt
+// chunk, which zlib inflates): the same line as the photo, but the path.
+TEST(Win32Cli, PngCopyReadsAsThePhoto) {
+    TempDir dir;
+    const std::string jpeg = ReadFileBytes(SamplePath("photo-032.jpg"));
+    const std::string segment = png_bytes::ExifSegmentOf(jpeg);
+    ASSERT_FALSE(segment.empty());
+    const std::string photo = dir.Write("photo.jpg", jpeg);
+    const std::string copy =
+        dir.Write("copy.png", png_bytes::Png(png_bytes::Ztxt(png_bytes::kExifKeyword, png_bytes::RawProfileText(segment))));
+    const auto fields = [](const std::string& line) { return line.substr(line.find("\"status\"")); };
+    const CliRun fromPhoto = RunCli("--json " + Quoted(photo)), fromCopy = RunCli("--json " + Quoted(copy));
+    EXPECT_NE(fromPhoto.output.find("\"count\":1193,"), std::string::npos) << fromPhoto.output;
+    EXPECT_EQ(fields(fromCopy.output), fields(fromPhoto.output)) << fromCopy.output;
+    EXPECT_EQ(fromCopy.exitCode, 0u);
 }
 
 // A file or folder named in UTF-8, at a full path of any length.

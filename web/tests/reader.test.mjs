@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { deflateSync } from 'node:zlib';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -222,6 +223,73 @@ test('crafted containers and bytes give what the command line gives', async () =
   assert.deepEqual(fieldsByPath(await examineAll(createReader(Module), paths)), expected);
   assert.deepEqual(expected.get(paths[2]).status, 'no-count', 'a known container with a loose entry: no count');
   assert.deepEqual(expected.get(paths[8]).status, 'empty');
+});
+
+// PNG files as edited copies keep a photo's Exif: chunks with their CRCs,
+// the Exif as an eXIf chunk or as a raw profile's hex text in a zTXt chunk
+// (as ImageMagick writes it); and PGF, whose header holds such a PNG.
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function pngChunk(type, data) {
+  const typed = Buffer.concat([Buffer.from(type, 'latin1'), Buffer.from(data)]);
+  return Buffer.concat([Buffer.from(be32(data.length)), typed, Buffer.from(be32(crc32(typed)))]);
+}
+function png(...chunks) {
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', [...be32(1), ...be32(1), 8, 0, 0, 0, 0]), ...chunks, pngChunk('IEND', [])]);
+}
+function rawProfile(bytes) {
+  const hex = Buffer.from(bytes).toString('hex').match(/.{1,72}/g).join('\n');
+  return Buffer.from(`\nexif\n${String(bytes.length).padStart(8)}\n${hex}\n`, 'latin1');
+}
+const zTXt = (text, stream = deflateSync(text)) =>
+  pngChunk('zTXt', Buffer.concat([Buffer.from('Raw profile type exif\0\0', 'latin1'), stream]));
+function pgf(userData) {
+  const header = Buffer.concat([Buffer.from([...le(640, 4), ...le(480, 4), 2, 0, 24, 3, 3, 0, 0, 0]), userData]);
+  return Buffer.concat([Buffer.from('PGF\x36', 'latin1'), Buffer.from(le(header.length, 4)), header, Buffer.alloc(64, 0x11)]);
+}
+// The bytes of a JPEG's first Exif segment, its identifier and all.
+function exifSegment(jpeg) {
+  for (let at = 2; at + 4 <= jpeg.length; at += 2 + jpeg.readUInt16BE(at + 2)) {
+    if (jpeg[at + 1] === 0xe1 && jpeg.subarray(at + 4, at + 10).toString('latin1') === 'Exif\0\0') {
+      return jpeg.subarray(at + 4, at + 2 + jpeg.readUInt16BE(at + 2));
+    }
+  }
+  return null;
+}
+
+test('PNG and PGF copies of a photo give what the command line gives, and the photo\'s count', async () => {
+  const jpeg = readFileSync(join(samples, 'photo-032.jpg'));
+  const segment = exifSegment(jpeg);
+  const text = rawProfile(segment);
+  const image = pngChunk('IDAT', Buffer.alloc(200 << 10, 0x5a));
+  const magick = png(zTXt(text), image);
+  const paths = writeFiles(join(scratch, 'png'), Object.entries({
+    'photo.jpg': jpeg,
+    'ztxt-profile.png': magick,
+    'exif-chunk-after-the-image.png': png(image, pngChunk('eXIf', segment.subarray(6))),
+    'text-profile.png': png(pngChunk('tEXt', Buffer.concat([Buffer.from('Raw profile type exif\0', 'latin1'), text]))),
+    'pgf.pgf': pgf(magick),
+    'ztxt-cut.png': png(zTXt(text, deflateSync(text).subarray(0, 100)), image),
+    'no-exif.png': png(image),
+  }));
+  const expected = expectedResults(paths);
+  assert.deepEqual(fieldsByPath(await examineAll(createReader(Module), paths)), expected);
+  const photo = expected.get(paths[0]);
+  assert.equal(photo.count, 1193);
+  for (const path of paths.slice(1, 5)) assert.deepEqual(expected.get(path), photo, path);
+  for (const path of paths.slice(5)) {
+    assert.equal(expected.get(path).status, 'no-count', path);
+    assert.equal(expected.get(path).method, 'exif', path);
+  }
 });
 
 // A Pentax raw file whose note lies in the first block and points to its
