@@ -227,7 +227,9 @@ OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* pa
         // Reading ahead, the system would read much of a photo from the
         // device to give the few blocks that hold its structure; and reading
         // those blocks costs less than mapping and unmapping the whole file.
+#ifdef POSIX_FADV_RANDOM  // macOS has no posix_fadvise: it reads ahead as it will
         if (use == FileUse::kFewBytes) posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
+#endif
         return OpenStatus::kOpened;
     }
 #ifdef RUSAGE_THREAD

@@ -109,7 +109,9 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
     // No view: pieces read in turn, in order. No larger than the file (most
     // files examined this way are small, and read in one piece: for them the
     // advice to read ahead would change nothing).
+#ifdef POSIX_FADV_SEQUENTIAL  // macOS has no posix_fadvise
     if (file.length() > kPieceBytes) posix_fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
     PieceSearch search(static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, file.length())), pattern,
                        patternLength);
     if (search.pieceBytes() == 0) throw std::bad_alloc();
