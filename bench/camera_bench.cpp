@@ -5,11 +5,15 @@
 // program that knows no better would. Each timing opens the camera afresh,
 // since the library keeps the listings it has made.
 //
-//   camera_bench [FILES [FOLDERS [ROUNDS]]]   defaults 30000 files, 30 folders, 7 rounds
+//   camera_bench [FILES [FOLDERS [ROUNDS [FLAT]]]]   defaults 30000 files, 30 folders, 7 rounds, 25000
 //
 // Prints the median of the paired runs' time ratios, and the names each
 // listed; then the same search on a card that holds every file in one
-// folder (no DCF folders to go by) against the DCF card.
+// folder (no DCF folders to go by) against the DCF card. Last, one folder
+// of FLAT (default 25000) files and one of four times as many: the
+// library's listing of it (which compares each name with every one before
+// it, and which pelquaro used for disk: folders before it listed them
+// itself) against pelquaro's search, and how each grows with the folder.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +131,17 @@ std::size_t ListEverything(const FolderCamera& opened, std::string* newest) {
     return listed;
 }
 
+// The library's listing of one folder's files on a camera opened afresh.
+double TimeLibraryListing(const std::string& port, const std::string& folder, int* listed) {
+    const FolderCamera opened = OpenFolderCamera(port);
+    ListOwner files = NewList();
+    return Seconds([&] {
+        if (gp_camera_folder_list_files(opened.camera.get(), folder.c_str(), files.get(), opened.context.get()) < GP_OK)
+            std::abort();
+        *listed = gp_list_count(files.get());
+    });
+}
+
 // pelquaro's search on a camera opened afresh; its opening is not timed.
 double TimeSearch(const std::string& port, CardPhoto* photo) {
     CameraSession session("Directory Browse", port);
@@ -183,6 +198,39 @@ int main(int argc, char** argv) {
                 static_cast<double>(listed) / static_cast<double>(searched));
     std::printf("  the same photos in one folder / in DCF folders, pelquaro's search time: %.1fx\n",
                 Median(flatRatios));
+
+    // One folder of `flat` files, then of four times as many: the time of a
+    // listing that compares each name with all before it grows sixteen
+    // times, that of one pass four times.
+    const int oneFolder = argc > 4 ? std::atoi(argv[4]) : 25000;
+    const int flatRounds = std::min(rounds, 3);
+    double libraryTimes[2] = {}, searchTimesFlat[2] = {};
+    for (int size = 0; size < 2; ++size) {
+        const int count = oneFolder * (size == 0 ? 1 : 4);
+        const std::string card = root + "/one-folder-" + std::to_string(count);
+        MakeFlatCard(card, count);
+        std::vector<double> library, search;
+        int names = 0;
+        for (int round = 0; round < flatRounds; ++round) {
+            CardPhoto newest;
+            if (round % 2 == 0) {
+                library.push_back(TimeLibraryListing("disk:" + card, "/DCIM/PHOTOS", &names));
+                search.push_back(TimeSearch("disk:" + card, &newest));
+            } else {
+                search.push_back(TimeSearch("disk:" + card, &newest));
+                library.push_back(TimeLibraryListing("disk:" + card, "/DCIM/PHOTOS", &names));
+            }
+        }
+        libraryTimes[size] = Median(library);
+        searchTimesFlat[size] = Median(search);
+        std::printf("one folder of %d photos, %d rounds: the library's listing (%d names) %.1f ms, pelquaro's "
+                    "search %.1f ms: %.1fx\n",
+                    count, flatRounds, names, libraryTimes[size] * 1e3, searchTimesFlat[size] * 1e3,
+                    libraryTimes[size] / searchTimesFlat[size]);
+        std::filesystem::remove_all(card);
+    }
+    std::printf("  four times the files: the library's listing %.1fx the time, pelquaro's search %.1fx\n",
+                libraryTimes[1] / libraryTimes[0], searchTimesFlat[1] / searchTimesFlat[0]);
     std::filesystem::remove_all(root);
     return 0;
 }

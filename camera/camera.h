@@ -1,4 +1,5 @@
-// The shutter count of cameras plugged in over USB: the count the body keeps
+// The shutter count of cameras plugged in over USB or named by their address
+// on the network (PTP/IP, "ptpip:ADDRESS"): the count the body keeps
 // and reports itself, where it offers one, else the count recorded in the
 // newest photo on its card, read a few blocks at a time. Through libgphoto2
 // (camera_gphoto2.cpp), or not at all in builds without it
@@ -14,10 +15,15 @@
 // Whether this build can talk to cameras.
 bool CamerasAvailable();
 
+// What a listing says of cameras on the network, which none finds.
+inline constexpr char kNetworkCamerasNotListed[] =
+    "a camera on Wi-Fi is not found by looking: name it by its address (pelquaro --camera --port ptpip:ADDRESS)";
+
 // What to say when no camera is connected.
-inline constexpr char kNoCameraFound[] =
-    "no camera found: connect the camera with its USB cable and switch it on (where it asks how to connect, "
-    "choose PTP or \"PC connection\"), then try again";
+inline const std::string kNoCameraFound =
+    std::string("no camera found: connect the camera with its USB cable and switch it on (where it asks how to "
+                "connect, choose PTP or \"PC connection\"), then try again; ") +
+    kNetworkCamerasNotListed;
 
 struct ConnectedCamera {
     std::string model;  // as libgphoto2 names the body it found
@@ -55,7 +61,8 @@ struct CameraRequest {
 };
 
 // Asks every camera connected, or the one at `port` (as ListCameras gives
-// it, or "disk:FOLDER" for a folder laid out as a camera's card).
+// it, "ptpip:ADDRESS" for a camera on the network, network_port.h, or
+// "disk:FOLDER" for a folder laid out as a camera's card).
 CameraRequest AskCameras(const std::string& port);
 
 // Bytes of photos read from cameras by this process so far: tests count the

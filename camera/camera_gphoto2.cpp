@@ -7,12 +7,15 @@
 #include "camera/camera.h"
 #include "camera/camera_session.h"
 #include "camera/gphoto2_ports.h"
+#include "camera/network_port.h"
 #include "camera/photo_reading.h"
 
 namespace {
 
-// The photo's name in the answer: where it lies, as one path.
-std::string PhotoName(const std::string& port, const CardPhoto& photo) {
+// The photo's name in the answer: where it lies, as one path (a folder
+// given as "disk:/media/card/" is the folder "disk:/media/card").
+std::string PhotoName(std::string port, const CardPhoto& photo) {
+    while (IsFolderPort(port) && port.back() == '/') port.pop_back();
     return port + JoinFolder(photo.folder, photo.name);
 }
 
@@ -38,7 +41,9 @@ std::string CounterClause(const std::string& port, CounterAbsence absence) {
     if (IsFolderPort(port)) return {};
     switch (absence) {
     case CounterAbsence::kNone: return {};
-    case CounterAbsence::kNotOffered: return ", and the body reports no shutter counter over USB";
+    case CounterAbsence::kNotOffered:
+        return IsNetworkPort(port) ? ", and the camera reports no shutter counter"
+                                   : ", and the body reports no shutter counter over USB";
     case CounterAbsence::kUnreadable: return ", and the counter the body reports is not a number pelquaro can take";
     case CounterAbsence::kNotTrusted:
         return ", and the counter the body reports is not used (only Canon EOS bodies' is known to be their count; "
@@ -159,6 +164,10 @@ CameraRequest AskCameras(const std::string& port) {
     std::vector<ConnectedCamera> cameras;
     if (IsFolderPort(port)) {
         cameras.push_back({kFolderDriver, port});
+    } else if (IsNetworkPort(port)) {
+        // Named by its address: no listing finds a camera on the network.
+        if (!ParseNetworkPort(port, &request.failure)) return request;
+        cameras.push_back({kNetworkDriver, port});
     } else {
         CameraListing listing = ListCameras();
         if (!listing.failure.empty()) {

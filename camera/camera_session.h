@@ -13,11 +13,13 @@
 #include "camera/camera.h"
 #include "camera/gphoto2_handles.h"
 #include "camera/newest_photo.h"
+#include "camera/session_guard.h"
 
 class CameraSession {
 public:
     // Opens the camera libgphoto2 calls `model` at `port` ("Directory
-    // Browse" for a "disk:" folder); failure() says why it did not open.
+    // Browse" for a "disk:" folder, "PTP/IP Camera" for a "ptpip:"
+    // address); failure() says why it did not open.
     CameraSession(const std::string& model, const std::string& port);
     CameraSession(const CameraSession&) = delete;
     CameraSession& operator=(const CameraSession&) = delete;
@@ -33,7 +35,10 @@ public:
 
     enum class Search { kFound, kNoPhoto, kFailed };
     // The newest photo on the camera's cards (newest_photo.h), listing the
-    // DCIM folders of each card and the files of one folder per card.
+    // DCIM folders of each card and the files of one folder per card. A
+    // "disk:" folder is listed by pelquaro itself (the library's listing
+    // compares each name with every one before it); it may be the card, its
+    // DCIM folder or a folder inside DCIM.
     Search FindNewestPhoto(CardPhoto* photo);
 
     // The photo's length in bytes, or nothing (failure() says why).
@@ -51,17 +56,27 @@ private:
     enum class Route { kUnknown, kCameraReads, kFolderFile, kWholeFile };
 
     bool ListFolder(const std::string& folder, bool folders, std::vector<std::string>* names);
+    bool ListLocalFolder(const std::string& folder, bool folders, std::vector<std::string>* names);
     std::optional<CardPhoto> NewestOnCard(const std::string& base, bool* failed);
+    std::optional<CardPhoto> NewestUnderDcim(const std::string& dcim, bool* failed);
+    std::optional<CardPhoto> NewestInFolder(const std::string& folder, bool* failed);
+    // Whether the photo holds bytes (a file, not empty); nothing when the
+    // camera cannot say (failure() says why).
+    std::optional<bool> HoldsBytes(const CardPhoto& photo);
     bool ReadByCamera(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length);
     bool ReadFromFolder(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length);
     bool ReadFromWhole(const CardPhoto& photo, std::uint64_t offset, unsigned char* into, std::size_t length);
     // Sets failure(): the camera went away, or what the library said of `code`.
     void Fail(const std::string& doing, int code);
+    void FailOnNetwork(const std::string& doing, int code);
+    // Whether a camera on the network still answers (its cards' list).
+    bool StillAnswers();
     std::string LocalPath(const CardPhoto& photo) const;
 
     std::string port_;
     std::string failure_;
     std::string libraryError_;  // the library's own words on its last error
+    SessionGuard guard_;        // first made, last gone: held while the library may write to the camera
     ContextOwner context_;
     CameraOwner camera_;
     Route route_ = Route::kUnknown;

@@ -12,6 +12,10 @@
 inline constexpr char kFolderDriver[] = "Directory Browse";
 inline constexpr char kFolderPortPrefix[] = "disk:";
 
+// libgphoto2's name for its PTP driver over PTP/IP with no model of its
+// own (the camera says what it is once connected); ports: network_port.h.
+inline constexpr char kNetworkDriver[] = "PTP/IP Camera";
+
 inline bool IsFolderPort(const std::string& port) { return port.rfind(kFolderPortPrefix, 0) == 0; }
 inline std::string FolderOfPort(const std::string& port) { return port.substr(std::strlen(kFolderPortPrefix)); }
 

@@ -113,14 +113,29 @@ std::vector<std::string> FoldersNewestFirst(std::vector<std::string> names) {
     return names;
 }
 
+std::vector<std::string> PhotosNewestFirst(std::vector<std::string> names) {
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return !IsPhotoName(name); }),
+                names.end());
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return FileKeyOf(b) < FileKeyOf(a); });
+    return names;
+}
+
 std::optional<std::string> NewestPhotoName(const std::vector<std::string>& names) {
-    const std::string* newest = nullptr;
-    for (const std::string& name : names) {
-        if (!IsPhotoName(name)) continue;
-        if (newest == nullptr || FileKeyOf(*newest) < FileKeyOf(name)) newest = &name;
+    std::vector<std::string> photos = PhotosNewestFirst(names);
+    if (photos.empty()) return std::nullopt;
+    return photos.front();
+}
+
+CardPlace CardPlaceOf(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const auto isDcim = [](std::string_view part) { return Lower(part) == "dcim"; };
+    if (isDcim(LastPart(path))) return CardPlace::kDcim;
+    for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0; slash = path.rfind('/')) {
+        path = path.substr(0, slash);
+        if (isDcim(LastPart(path))) return CardPlace::kInDcim;
     }
-    if (newest == nullptr) return std::nullopt;
-    return *newest;
+    return CardPlace::kOther;
 }
 
 bool NewerThan(const CardPhoto& a, const CardPhoto& b) {

@@ -29,11 +29,22 @@ bool IsPhotoName(std::string_view name);
 // others in reverse byte order.
 std::vector<std::string> FoldersNewestFirst(std::vector<std::string> names);
 
-// The newest photo among the names of one folder's files: the highest DCF
-// number, a JPEG before another format of the same number (its structure
-// lies in its first bytes); names that are not DCF come after, the greatest
-// in byte order first. Nothing when no name is a photo's.
+// The photos among the names of one folder's files, newest first: the
+// highest DCF number, a JPEG before another format of the same number (its
+// structure lies in its first bytes); names that are not DCF come after,
+// the greatest in byte order first. The newest photo is the first of them
+// that holds bytes: a camera or a copy can leave an empty file (or, in a
+// folder, something that is not a file) under a photo's name.
+std::vector<std::string> PhotosNewestFirst(std::vector<std::string> names);
+// The first of them, or nothing when no name is a photo's.
 std::optional<std::string> NewestPhotoName(const std::vector<std::string>& names);
+
+// Where a folder lies on a card, from its path alone: the DCIM folder
+// itself, a folder inside DCIM (such as DCIM/100CANON), or neither (the
+// card's top, or any other folder). Names compare without case, as card
+// readers show them either way.
+enum class CardPlace { kOther, kDcim, kInDcim };
+CardPlace CardPlaceOf(std::string_view path);
 
 // A photo on a camera: its folder as the camera names it ("/DCIM/100CANON")
 // and its file name.

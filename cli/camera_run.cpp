@@ -44,7 +44,9 @@ int ListConnected() {
         lines += port + std::string(width - DisplayWidth(port) + 2, ' ') + EscapedForDisplay(camera.model) + "\n";
     }
     std::fwrite(lines.data(), 1, lines.size(), stdout);
-    return Written();
+    const int status = Written();
+    Say(std::string("note: ") + kNetworkCamerasNotListed);
+    return status;
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ int RunCameras(const Options& options) {
     for (const CameraAnswer& answer : request.answers) names.push_back(answer.name);
     ProgressLine progress;
     RunPolicy policy(progress);
-    Printer printer(options, names, progress, policy);
+    Printer printer(options, names, {}, progress, policy);
     printer.Begin();
     for (const CameraAnswer& answer : request.answers) {
         printer.Put(answer.name, answer.examination, std::string(), false);

@@ -2,6 +2,7 @@
 // Implemented per platform: examine_entry_posix.cpp, examine_entry_win32.cpp.
 #pragma once
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,16 @@ Examination ExamineEntry(const Directory* directory, const std::string& name, co
                          PathPolicy policy, CountMethod method, Facts facts, BytesFrom from);
 
 // `path` as the dialog holds a typed path: on POSIX its bytes; on Windows in
-// the ANSI code page (936 on the systems the dialog is made for), nothing
-// when a character has no form there (the dialog could not be given it).
+// the ANSI code page (936 on the systems the dialog is made for). Nothing
+// when the dialog could not be given it: a control character (C0, DEL, C1;
+// its path box is one line of typed text), or on Windows a character the code
+// page has no form for.
 std::optional<std::string> DialogPathOf(const std::string& path);
+
+// The answer for a path DialogPathOf has no form for: it cannot be opened.
+inline Examination NoDialogForm(CountMethod method) {
+    Examination cannotOpen;
+    cannotOpen.method = FirstReading(method);
+    cannotOpen.error = EILSEQ;
+    return cannotOpen;
+}

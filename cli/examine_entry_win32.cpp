@@ -1,7 +1,5 @@
 #include "cli/examine_entry.h"
 
-#include <cerrno>
-
 #include "base/handles_win32.h"
 #include "base/wtf8.h"
 
@@ -16,12 +14,7 @@ Examination ExamineEntry(const Directory* directory, const std::string& name, co
         return Examine(Wtf8FromUtf16(wide.data(), wide.size()).c_str(), policy, method, facts, from);
     }
     const std::optional<std::string> typed = DialogPathOf(path);
-    if (!typed) {
-        Examination cannotOpen;
-        cannotOpen.method = FirstReading(method);
-        cannotOpen.error = EILSEQ;
-        return cannotOpen;
-    }
+    if (!typed) return NoDialogForm(method);
     return Examine(typed->c_str(), policy, method, facts, from);
 }
 
@@ -33,6 +26,10 @@ std::optional<std::string> DialogPathOf(const std::string& path) {
     std::wstring wide;
     if (!Utf16FromWtf8(path, &wide)) return std::nullopt;
     if (wide.empty()) return std::string();
+    // Its path box is one line of typed text (and Windows names hold no
+    // control character).
+    for (const wchar_t unit : wide)
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) return std::nullopt;
     const int units = static_cast<int>(wide.size());
     // UTF-8 as the ANSI code page (a choice Windows 10 offers) takes
     // neither flag nor default character.

@@ -6,15 +6,19 @@
 
 enum ExitStatus {
     kAllCounted = 0,
-    kSomeWithoutCount = 1,  // some file opened but gave no count, or there was no file to examine
+    kSomeWithoutCount = 1,  // some photo opened but gave no count, or there was none to examine
     kFailed = 2,            // a path that cannot be opened, wrong arguments, output that cannot be written
     // 128 + N: signal N ended the run
 };
 
-// What one examination says of the run.
-inline ExitStatus StatusOf(const Examination& examination) {
+// What one examination says of the run. A body that keeps only a mechanical
+// count has given its count, but not in the dialog's report (`dialogReport`,
+// --raw), which has no line for it.
+inline ExitStatus StatusOf(const Examination& examination, bool dialogReport = false) {
     if (examination.status == ExamineStatus::kCannotOpen) return kFailed;
-    return examination.status == ExamineStatus::kCount ? kAllCounted : kSomeWithoutCount;
+    const bool counted = examination.status == ExamineStatus::kCount ||
+                         (examination.status == ExamineStatus::kNoCount && examination.mechanical && !dialogReport);
+    return counted ? kAllCounted : kSomeWithoutCount;
 }
 
 // The worse of two outcomes.

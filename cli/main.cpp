@@ -27,22 +27,11 @@
 #include "cli/run_policy.h"
 #include "cli/terminal.h"
 #include "cli/walk.h"
+#include "cli/workers.h"
 #include "examine/examination/report.h"
 #include "output/escape.h"
 
 namespace {
-
-#ifdef _WIN32
-// Windows opens each file without sharing: two workers on the same file (named
-// twice, or by two names) would refuse each other, so one examines them all.
-constexpr std::size_t kWorkerCount = 1;
-constexpr std::size_t kWorkersForDevices = 1;
-#else
-// As many as the processors a small machine has for files in memory; more
-// once files are read from a device, so that it has many reads in flight.
-constexpr std::size_t kWorkerCount = 2;
-constexpr std::size_t kWorkersForDevices = 16;
-#endif
 
 // A file to examine: `name` in `directory` (null for a path as given).
 struct FileItem {
@@ -90,14 +79,17 @@ int DescriptorError(const FileResult& result) {
 // The walk's visitor and the pool's consumer for the real run.
 class Run {
 public:
-    explicit Run(const Options& options) : options_(options), policy_(progress_), printer_(options, options.paths, progress_, policy_) {}
+    explicit Run(const Options& options)
+        : options_(options), policy_(progress_), printer_(options, Named(false), Named(true), progress_, policy_) {}
 
     int Go() {
+        // A summary cut short by a signal still sums what was examined.
+        if (options_.summary) policy_.SetLastWords([this](int signal) { printer_.FinishCutShort(signal); });
         printer_.Begin();
         {
             // The total lets the progress line estimate the time left.
             if (progress_.enabled()) {
-                counter_.emplace(options_.paths, options_.recursive,
+                counter_.emplace(options_.paths, options_.walkFolders,
                                  [this](std::size_t total) { progress_.SetTotal(total); });
             }
             // A worker whose files came from memory so far expects the next
@@ -105,15 +97,16 @@ public:
             const auto job = [this](const FileItem& file) {
                 return ExamineOneFile(file, options_, Pool::ReadingFromDevice() ? BytesFrom::kDevice : BytesFrom::kMemory);
             };
+            const WorkerCounts workers = ChooseWorkers(ProcessorsForThisProcess(), options_.jobs);
             Pool pool(
-                kWorkerCount, job, [this](const FileItem& file, const FileResult& result) { Record(file, result); },
+                workers.first, job, [this](const FileItem& file, const FileResult& result) { Record(file, result); },
                 [this] {
                     policy_.StopIfSignalled();
                     progress_.Tick();
                 },
-                DeviceWaits{kWorkersForDevices, DeviceBytesReadByThisThread});
+                DeviceWaits{workers.forDevices, DeviceBytesReadByThisThread});
             pool_ = &pool;
-            VisitPaths(options_.paths, options_.recursive, *this);
+            VisitPaths(options_.paths, options_.walkFolders, *this);
             pool.Drain();
             pool_ = nullptr;
             counter_.reset();
@@ -141,10 +134,10 @@ public:
         pool_->Drain();  // the directory's line comes after everything before it
         policy_.StopIfSignalled();
         if (IsOutOfDescriptors(error))
-            policy_.Stop("no file descriptor left (" + error.message() + ") at " + EscapedForDisplay(directory) +
+            policy_.Stop("no file descriptor left (" + error.message() + ") at " + EscapedPathForDisplay(directory) +
                          "; the run stops here");
         progress_.Erase();
-        WriteText(stderr, "pelquaro: cannot read directory " + EscapedForDisplay(directory) + ": " + error.message() + "\n");
+        WriteText(stderr, "pelquaro: cannot read directory " + EscapedPathForDisplay(directory) + ": " + error.message() + "\n");
         Examination cannotOpen;
         cannotOpen.method = FirstReading(options_.method);
         std::ostringstream report;
@@ -164,6 +157,14 @@ public:
 private:
     using Pool = OrderedPool<FileItem, FileResult>;
 
+    // The paths given that are folders to walk (`folders`), or the others.
+    std::vector<std::string> Named(bool folders) const {
+        std::vector<std::string> named;
+        for (const std::string& path : options_.paths)
+            if ((options_.walkFolders && IsDirectory(path)) == folders) named.push_back(path);
+        return named;
+    }
+
     void Record(const FileItem& file, const FileResult& given) {
         policy_.StopIfSignalled();
         if (given.outOfMemory) throw std::bad_alloc();
@@ -181,11 +182,13 @@ private:
             }
             if (IsOutOfDescriptors(DescriptorError(retried))) {
                 policy_.Stop("no file descriptor left (" + Reason(retried.examination.error) + ") at " +
-                             EscapedForDisplay(file.path) + "; the run stops here");
+                             EscapedPathForDisplay(file.path) + "; the run stops here");
             }
             result = &retried;
         }
-        printer_.Put(file.path, result->examination, result->report, options_.format == OutputFormat::kHuman);
+        // A file a folder listed was found by the walk; one named has none.
+        const bool walked = file.directory != nullptr;
+        printer_.Put(file.path, result->examination, result->report, options_.format == OutputFormat::kHuman, walked);
     }
 
     const Options& options_;
@@ -213,7 +216,8 @@ int RunCommandLine(int argc, const char* const* argv) {
     case ParseOutcome::kHelp: return WriteAnswer(kUsage);
     case ParseOutcome::kVersion: return WriteAnswer(kVersionText);
     case ParseOutcome::kError:
-        WriteText(stderr, "pelquaro: " + EscapedForDisplay(error) + "\n" + kUsage);
+        // The reason stays in sight: the help is one command away.
+        WriteText(stderr, "pelquaro: " + EscapedForDisplay(error) + "\n" + kSeeHelp);
         return kFailed;
     case ParseOutcome::kRun:
         break;

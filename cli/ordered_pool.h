@@ -129,8 +129,10 @@ private:
     }
 
     // Prints the finished results at the front, in order. With `wait`, first
-    // hands everything over and waits a while for the next result (or, with
-    // no workers, runs a job itself).
+    // hands everything over and waits a while (or, with no workers, runs a
+    // job itself): for the front's result and for those up to half a window
+    // on, so that this thread wakes once for many results rather than once
+    // for each batch a worker finishes.
     void PrintFinished(bool wait) {
         if (wait && !FrontDone()) {
             HandOver();
@@ -138,9 +140,10 @@ private:
             if (workers_.empty()) {
                 RunOneHere(lock);
             } else {
-                awaited_ = printed_;
-                resultReady_.wait_for(lock, std::chrono::milliseconds(100), [this] { return FrontDone(); });
-                awaited_ = kNothingAwaited;
+                awaitedFront_ = printed_;
+                awaitedLast_ = std::min(printed_ + kWindow / 2, handed_) - 1;
+                resultReady_.wait_for(lock, std::chrono::milliseconds(100), [this] { return AwaitedDone(); });
+                awaitedFront_ = kNothingAwaited;
             }
         }
         for (; FrontDone(); ++printed_) {
@@ -152,6 +155,12 @@ private:
             slot.done.store(false, std::memory_order_relaxed);
         }
         tick_();
+    }
+
+    // Under the lock: whether what the submitting thread waits for is done.
+    bool AwaitedDone() const {
+        return awaitedFront_ != kNothingAwaited && slots_[awaitedFront_ % kWindow].done.load(std::memory_order_acquire) &&
+               slots_[awaitedLast_ % kWindow].done.load(std::memory_order_acquire);
     }
 
     bool FrontDone() const {
@@ -172,6 +181,7 @@ private:
         const bool watched = deviceWaits_.mostWorkers > 0 && deviceWaits_.bytesReadByThisThread;
         std::uint64_t bytesBefore = watched ? deviceWaits_.bytesReadByThisThread() : 0;
         std::size_t jobsSince = 0;
+        bool judgedOnce = false;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             workReady_.wait(lock, [this] { return taken_ < handed_ || finishing_; });
@@ -181,6 +191,9 @@ private:
                 std::min(kBatch, std::max<std::size_t>(1, (handed_ - taken_) / workers_.size()));
             const std::size_t first = taken_;
             taken_ += take;
+            // Until it has judged its own jobs, a worker goes by the last
+            // judgement of another's.
+            if (watched && !judgedOnce) t_readingFromDevice = lastJudgedDevice_;
             lock.unlock();
             for (std::size_t n = first; n < first + take; ++n) {
                 Slot& slot = slots_[n % kWindow];
@@ -197,9 +210,12 @@ private:
                 judged = true;
             }
             lock.lock();
-            if (judged && t_readingFromDevice) deviceRead_ = true;
-            if (awaited_ != kNothingAwaited && slots_[awaited_ % kWindow].done.load(std::memory_order_acquire))
-                resultReady_.notify_one();
+            if (judged) {
+                judgedOnce = true;
+                lastJudgedDevice_ = t_readingFromDevice;
+                if (t_readingFromDevice) deviceRead_ = true;
+            }
+            if (AwaitedDone()) resultReady_.notify_one();
         }
     }
 
@@ -220,9 +236,13 @@ private:
     std::condition_variable resultReady_;
     std::size_t handed_ = 0;  // items the workers may take: those before it (the submitting thread writes it)
     std::size_t taken_ = 0;   // items taken by a worker: those before it
-    std::size_t awaited_ = kNothingAwaited;  // the item the submitting thread waits for
+    // The items the submitting thread waits for, the front's and the last of
+    // those it waits for with it (kNothingAwaited: it does not wait).
+    std::size_t awaitedFront_ = kNothingAwaited;
+    std::size_t awaitedLast_ = 0;
     bool finishing_ = false;
     bool deviceRead_ = false;   // a worker's jobs read from a device
+    bool lastJudgedDevice_ = true;  // the last judgement of a worker's jobs: from a device
     bool startFailed_ = false;  // a worker could not be started
     std::vector<std::thread> workers_;
 };

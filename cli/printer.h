@@ -16,23 +16,39 @@
 
 class Printer {
 public:
-    // `names`: the names known at the start (the paths given), which the
-    // lines for a person are padded to.
-    Printer(const Options& options, const std::vector<std::string>& names, ProgressLine& progress, RunPolicy& policy);
+    // `files` and `folders`: the names known at the start (the paths given,
+    // the folders to be walked), which the lines for a person are padded to.
+    Printer(const Options& options, const std::vector<std::string>& files, const std::vector<std::string>& folders,
+            ProgressLine& progress, RunPolicy& policy);
 
     // What comes before the first record: the CSV header.
     void Begin();
     // One file's result; `report` holds its dialog lines for --raw. With
     // `explain`, a file that cannot be opened is named on standard error
-    // with the reason.
-    void Put(const std::string& path, const Examination& examination, const std::string& report, bool explain);
-    // What comes after the last record: the summary.
+    // with the reason. A file a walk found (`walked`) that is not a photo
+    // is left out of the lines for a person and of the exit status; every
+    // summary leaves it out; each left out is counted for Finish.
+    void Put(const std::string& path, const Examination& examination, const std::string& report, bool explain,
+             bool walked = false);
+    // What comes after the last record: the summary, and on standard error
+    // how many files were left out as not photos.
     void Finish();
+    // The same when `signal` ends the run early (RunPolicy::SetLastWords):
+    // the summary of the files recorded so far, marked as cut short (in
+    // JSON and CSV by a last line of its own, and on standard error).
+    // Nothing once Finish has begun.
+    void FinishCutShort(int signal);
 
-    ExitStatus exitStatus() const { return exitStatus_; }
+    // The worst of the files' outcomes; a run whose files were all left out
+    // gave no count.
+    ExitStatus exitStatus() const { return photos_ == 0 && recorded_ != 0 ? kSomeWithoutCount : exitStatus_; }
     std::size_t recorded() const { return recorded_; }
 
 private:
+    // The summary into line_, its sums worked out under EndSignalWaits.
+    void AppendSummary();
+    void SayNotPhotos();
+
     const Options& options_;
     ProgressLine& progress_;
     RunPolicy& policy_;
@@ -41,6 +57,9 @@ private:
     std::string line_;
     ExitStatus exitStatus_ = kAllCounted;
     std::size_t recorded_ = 0;
+    bool finished_ = false;
+    std::size_t photos_ = 0;  // the files recorded that the exit status counts
+    NotPhotos notPhotos_;
 };
 
 // Why a file could not be opened, for a person.

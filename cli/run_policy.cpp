@@ -11,7 +11,14 @@
 #include "cli/terminal.h"
 
 void RunPolicy::StopIfSignalled() {
-    if (const int signal = EndSignal()) End(128 + signal);
+    const int signal = EndSignal();
+    if (signal == 0) return;
+    if (lastWords_) {
+        const std::function<void(int)> lastWords = std::move(lastWords_);
+        lastWords_ = nullptr;
+        lastWords(signal);
+    }
+    End(128 + signal);
 }
 
 void RunPolicy::Write(const std::string& output, Output kind) {

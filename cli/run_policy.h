@@ -4,7 +4,9 @@
 // and its exit status. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "cli/progress_line.h"
 
@@ -12,8 +14,12 @@ class RunPolicy {
 public:
     explicit RunPolicy(ProgressLine& progress) : progress_(progress) {}
 
-    // A signal that asks the run to end ends it here, between two lines.
+    // A signal that asks the run to end ends it here, between two lines,
+    // after the last words (if any) are said.
     void StopIfSignalled();
+    // What is said before a signal ends the run, once: `lastWords(signal)`
+    // (null: nothing).
+    void SetLastWords(std::function<void(int signal)> lastWords) { lastWords_ = std::move(lastWords); }
     // Writes `output` on standard output: UTF-8 text as text (WriteText in
     // terminal.h), the dialog's report as its bytes, whatever the output
     // goes to. Output that cannot be written stops the run, as nothing more
@@ -29,6 +35,7 @@ private:
     [[noreturn]] void End(int status);
 
     ProgressLine& progress_;
+    std::function<void(int)> lastWords_;
 };
 
 // Whether `error` (an errno value) says no file descriptor is left.

@@ -71,3 +71,6 @@ void CatchEndSignals() {
 }
 
 int EndSignal() { return g_endSignal; }
+
+EndSignalWaits::EndSignalWaits() {}
+EndSignalWaits::~EndSignalWaits() {}

@@ -1,6 +1,7 @@
 #include "output/escape.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/wtf8.h"
 #include "output/unicode_tables.h"
@@ -65,6 +66,31 @@ std::string EscapedForDisplay(const std::string& text) {
             out += "\\\\";
         } else {
             out.append(text, i, length);
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string EscapedWindowsPath(const std::string& path) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(path.data());
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size();) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = Wtf8SequenceLength(bytes + i, path.size() - i, &codePoint);
+        char shown[16];
+        if (length == 0) {
+            std::snprintf(shown, sizeof shown, "<x%02X>", static_cast<unsigned>(bytes[i]));
+            out += shown;
+            ++i;
+            continue;
+        }
+        if (codePoint == '<' || IsSurrogate(codePoint) || kShownEscaped.Contains(codePoint)) {
+            std::snprintf(shown, sizeof shown, "<U+%04X>", static_cast<unsigned>(codePoint));
+            out += shown;
+        } else {
+            out.append(path, i, length);
         }
         i += length;
     }

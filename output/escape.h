@@ -16,6 +16,26 @@
 // part of valid UTF-8. All else unchanged.
 std::string EscapedForDisplay(const std::string& text);
 
+// A Windows path (WTF-8) as a Windows user writes it: its backslashes as
+// they are, the separator they are there. What EscapedForDisplay escapes is
+// shown as <U+XXXX> (the character's code point, at least four upper-case
+// hex digits; an unpaired surrogate as its own, <U+D800>), a byte that is
+// no character as <xNN>, and a < itself as <U+003C>: no Windows file name
+// holds a <, so nothing shown this way can be taken for part of a path, and
+// the name can be read back from it.
+std::string EscapedWindowsPath(const std::string& path);
+
+// A path as the platform's users write it, in the lines for a person and in
+// messages: EscapedWindowsPath on Windows, EscapedForDisplay elsewhere (where
+// a backslash can be part of a name).
+inline std::string EscapedPathForDisplay(const std::string& path) {
+#ifdef _WIN32
+    return EscapedWindowsPath(path);
+#else
+    return EscapedForDisplay(path);
+#endif
+}
+
 // Columns a terminal gives `text` (UTF-8), character by character: two for
 // East Asian wide and fullwidth ones, none for combining marks and format
 // characters, one for any other (and for a byte that is not UTF-8).

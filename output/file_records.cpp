@@ -1,7 +1,15 @@
 #include "output/output.h"
 
+#include <algorithm>
+
 #include "output/encoding.h"
 #include "output/escape.h"
+
+const char kNoCountText[] = "no count";
+const char kUnknown[] = "unknown";
+const char kCameraUnknown[] = "camera unknown";
+const char kDateUnknown[] = "date unknown";
+const char kMechanicalMark[] = "mech";
 
 const char* StatusName(ExamineStatus status) {
     switch (status) {
@@ -11,23 +19,6 @@ const char* StatusName(ExamineStatus status) {
     case ExamineStatus::kCannotOpen: return "cannot-open";
     }
     return "cannot-open";
-}
-
-const char* NoCountCode(NoCountReason why) {
-    switch (why) {
-    case NoCountReason::kNone: return nullptr;
-    case NoCountReason::kEdited: return "edited";
-    case NoCountReason::kNoMakerNote: return "no-maker-note";
-    case NoCountReason::kBodyRecordsNone: return "body-records-none";
-    case NoCountReason::kMakerRecordsNone: return "maker-records-none";
-    case NoCountReason::kDamaged: return "damaged";
-    case NoCountReason::kCipherKeysDoubtful: return "cipher-keys-doubtful";
-    case NoCountReason::kRecordedZero: return "recorded-zero";
-    case NoCountReason::kRecordedUnset: return "recorded-unset";
-    case NoCountReason::kFormatNotRead: return "format-not-read";
-    case NoCountReason::kNotAPhoto: return "not-a-photo";
-    }
-    return nullptr;
 }
 
 namespace {
@@ -70,11 +61,12 @@ std::optional<bool> CountResets(const Examination& examination) {
 }
 
 // "make model" as a person names the camera, and its serial, escaped as a
-// path is: they are texts from the file.
-std::string CameraText(const std::string& make, const std::string& model, const std::string& serial) {
-    const std::string text = CameraName(make, model);
-    if (text.empty()) return text;
-    return EscapedForDisplay(text + (serial.empty() ? ", serial unknown" : ", serial " + serial));
+// path is: they are texts from the file. Each absent fact is "unknown".
+std::string CameraText(const CameraFacts& camera) {
+    const std::string name = CameraName(camera.make, camera.model);
+    if (name.empty() && camera.serial[0] == 0) return kCameraUnknown;
+    return EscapedForDisplay((name.empty() ? kCameraUnknown : name) + ", serial " +
+                             (camera.serial[0] == 0 ? kUnknown : camera.serial));
 }
 
 }  // namespace
@@ -152,8 +144,11 @@ namespace {
 // Paths wider than this are not padded to: they would push every line far
 // to the right.
 constexpr std::size_t kMaxPathWidth = 60;
-constexpr std::size_t kCountWidth = 11;  // "cannot open", and 4294967295
-constexpr std::size_t kTakenWidth = 25;  // 2021-03-04T10:11:12+01:00
+// A folder's files are counted as wide as a card's: "/DCIM/100CANON/IMG_0001.JPG".
+constexpr std::size_t kCardFileWidth = 27;
+constexpr std::size_t kCountWidth = 11;   // "cannot open", 4294967295, "249044 mech"
+constexpr std::size_t kCameraWidth = 30;  // "SONY ILCE-7CM2, serial unknown" and most others
+constexpr std::size_t kTakenWidth = 25;   // 2021-03-04T10:11:12+01:00
 
 // What the editor the file names is called on a line: escaped, as a text from the file.
 std::string EditorText(const Examination& examination) { return EscapedForDisplay(examination.editedWith); }
@@ -210,53 +205,101 @@ std::string ReasonSentence(const Examination& examination) {
 }
 
 // What follows the camera: what the count counts where it is not every
-// release, the mechanical shutter's own count, the caveats, why there is no count.
+// release, the mechanical shutter's own count beside a count, the caveats,
+// why there is no count.
 std::vector<std::string> Remarks(const Examination& examination) {
     std::vector<std::string> remarks;
     if (examination.status == ExamineStatus::kCount && examination.countResets) remarks.push_back("image count, can reset");
-    if (examination.mechanical) remarks.push_back("mechanical shutter " + std::to_string(*examination.mechanical));
+    if (examination.status == ExamineStatus::kCount && examination.mechanical)
+        remarks.push_back("mechanical shutter " + std::to_string(*examination.mechanical));
     if (examination.caveats != 0) remarks.push_back(CaveatsSentence(examination));
     if (examination.status == ExamineStatus::kNoCount && examination.noCount != NoCountReason::kNone)
         remarks.push_back(ReasonSentence(examination));
     return remarks;
 }
 
+// The count column: the count, the mechanical shutter's where the body keeps
+// only that, or why there is none.
+std::string CountText(const Examination& examination) {
+    switch (examination.status) {
+    case ExamineStatus::kCount: return std::to_string(examination.count);
+    case ExamineStatus::kNoCount:
+        return examination.mechanical ? std::to_string(*examination.mechanical) + " " + kMechanicalMark : kNoCountText;
+    case ExamineStatus::kNotMapped: return "empty";
+    case ExamineStatus::kCannotOpen: return "cannot open";
+    }
+    return "cannot open";
+}
+
 }  // namespace
 
-HumanLines::HumanLines(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        const std::size_t width = DisplayWidth(EscapedForDisplay(path));
+HumanLines::HumanLines(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+    const auto consider = [this](std::size_t width) {
         if (width <= kMaxPathWidth && width > pathWidth_) pathWidth_ = width;
-    }
+    };
+    for (const std::string& path : files) consider(DisplayWidth(EscapedPathForDisplay(path)));
+    for (const std::string& path : folders)
+        consider(std::min(kMaxPathWidth, DisplayWidth(EscapedPathForDisplay(path)) + kCardFileWidth));
 }
 
 void HumanLines::Append(std::string* out, const std::string& path, const Examination& examination) {
-    const std::string shown = EscapedForDisplay(path);
-    const std::size_t width = DisplayWidth(shown);
-    if (width <= kMaxPathWidth && width > pathWidth_) pathWidth_ = width;
-    out->append(shown);
-    Pad(out, pathWidth_, width);
-    std::string count;
-    switch (examination.status) {
-    case ExamineStatus::kCount: count = std::to_string(examination.count); break;
-    case ExamineStatus::kNoCount: count = "no count"; break;
-    case ExamineStatus::kNotMapped: count = "empty"; break;
-    case ExamineStatus::kCannotOpen: count = "cannot open"; break;
-    }
-    out->append("  ");
+    const std::string count = CountText(examination);
     Pad(out, kCountWidth, count.size());
-    out->append(count);
+    out->append(count).append("  ");
+    const std::string shown = EscapedPathForDisplay(path);
+    out->append(shown);
     const bool opened = examination.status == ExamineStatus::kCount || examination.status == ExamineStatus::kNoCount;
     if (opened) {
-        out->append("  ").append(ReadingName(examination.method));
-        const std::string taken = examination.camera.taken[0] != 0 ? EscapedForDisplay(examination.camera.taken) : "-";
+        Pad(out, pathWidth_, DisplayWidth(shown));
+        const std::string camera = CameraText(examination.camera);
+        out->append("  ").append(camera);
+        Pad(out, kCameraWidth, DisplayWidth(camera));
+        const std::string taken = examination.camera.taken[0] != 0 ? EscapedForDisplay(examination.camera.taken)
+                                                                   : std::string(kDateUnknown);
         out->append("  ").append(taken);
-        const std::string camera = CameraText(examination.camera.make, examination.camera.model, examination.camera.serial);
         const std::vector<std::string> remarks = Remarks(examination);
-        if (!camera.empty() || !remarks.empty()) Pad(out, kTakenWidth, DisplayWidth(taken));
-        if (!camera.empty()) out->append("  ").append(camera);
+        if (!remarks.empty()) Pad(out, kTakenWidth, DisplayWidth(taken));
         for (const std::string& remark : remarks) out->append("  ").append(remark);
     }
     out->push_back('\n');
 }
 
+void NotPhotos::Add(const std::string& path) {
+    ++count_;
+    const std::size_t nameAt = path.find_last_of("/\\") + 1;  // npos + 1 is 0
+    const std::size_t dot = path.rfind('.');
+    std::string kind = "with no extension";
+    if (dot != std::string::npos && dot > nameAt) {
+        kind = ".";
+        for (std::size_t i = dot + 1; i < path.size(); ++i) {
+            const char c = path[i];
+            const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (!letterOrDigit || kind.size() > 8) {
+                kind = "other";
+                break;
+            }
+            kind.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+        }
+        if (kind == ".") kind = "other";
+    }
+    if (kinds_.size() >= 64 && kinds_.count(kind) == 0) kind = "other";
+    ++kinds_[kind];
+}
+
+std::string NotPhotos::Sentence() const {
+    if (count_ == 0) return std::string();
+    std::vector<std::pair<std::string, std::size_t>> kinds(kinds_.begin(), kinds_.end());
+    std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    constexpr std::size_t kShown = 6;
+    std::string sentence = std::to_string(count_) + (count_ == 1 ? " file was not a photo: " : " files were not photos: ");
+    std::size_t rest = 0;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i >= kShown) {
+            rest += kinds[i].second;
+            continue;
+        }
+        sentence.append(i == 0 ? "" : ", ").append(std::to_string(kinds[i].second)).append(" ").append(kinds[i].first);
+    }
+    if (rest != 0) sentence.append(", ").append(std::to_string(rest)).append(" more");
+    return sentence;
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/network_port.h"
 #include "camera/newest_photo.h"
 #include "camera/photo_reading.h"
 #include "examine/structure/structure.h"
@@ -65,6 +66,88 @@ TEST(NewestPhoto, NewestInAFolder) {
         {{}, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(NewestPhotoName(c.names), c.newest) << c.names.size();
+}
+
+// Every photo of a folder in the order tried: the first that holds bytes
+// is the newest photo.
+TEST(NewestPhoto, PhotosInTheOrderTried) {
+    EXPECT_EQ(PhotosNewestFirst({"IMG_0001.JPG", "IMG_0003.MOV", "zzz.jpg", "IMG_0002.CR2", "IMG_0002.JPG", "a.txt"}),
+              (std::vector<std::string>{"IMG_0002.JPG", "IMG_0002.CR2", "IMG_0001.JPG", "zzz.jpg"}));
+    EXPECT_EQ(PhotosNewestFirst({"IMG_0001.MOV"}), std::vector<std::string>());
+}
+
+TEST(NewestPhoto, WhereAFolderLiesOnACard) {
+    const struct {
+        const char* path;
+        CardPlace place;
+    } cases[] = {
+        {"/media/card", CardPlace::kOther},
+        {"/media/card/DCIM", CardPlace::kDcim},
+        {"/media/card/dcim/", CardPlace::kDcim},  // as some card readers show it
+        {"/media/card/DCIM/100CANON", CardPlace::kInDcim},
+        {"/media/card/DCIM/100CANON/", CardPlace::kInDcim},
+        {"/media/card/DCIM/100CANON/RAW", CardPlace::kInDcim},
+        {"/media/card/DCIMX", CardPlace::kOther},
+        {"/media/DCIM-copy/100CANON", CardPlace::kOther},
+        {"/", CardPlace::kOther},
+        {"DCIM", CardPlace::kDcim},
+        {"DCIM/100CANON", CardPlace::kInDcim},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CardPlaceOf(c.path), c.place) << c.path;
+}
+
+// --port ptpip:...: the camera's address or host name, and one port for
+// commands and events unless a second says where events go; the library is
+// given both, at the host's address (10.0.0.5 here).
+TEST(NetworkPort, WhatPtpIpPortsName) {
+    const struct {
+        const char* port;
+        const char* library;  // nullptr: not a port pelquaro takes
+        const char* why;      // what the message says then
+        bool named = false;   // the host is a name, to be looked up
+    } cases[] = {
+        {"ptpip:192.168.1.20", "ptpip:192.168.1.20:15740:15740", nullptr},
+        {"ptpip:192.168.1.20:5000", "ptpip:192.168.1.20:5000:5000", nullptr},
+        {"ptpip:192.168.1.20:5000:5001", "ptpip:192.168.1.20:5000:5001", nullptr},
+        {"ptpip:0.0.0.0:1", "ptpip:0.0.0.0:1:1", nullptr},
+        {"ptpip:255.255.255.255:65535", "ptpip:255.255.255.255:65535:65535", nullptr},
+        {"ptpip:camera.local", "ptpip:10.0.0.5:15740:15740", nullptr, true},
+        {"ptpip:localhost:5000", "ptpip:10.0.0.5:5000:5000", nullptr, true},
+        {"ptpip:EOS-5D_III.home", "ptpip:10.0.0.5:15740:15740", nullptr, true},
+        {"ptpip:", nullptr, "needs the camera's address"},
+        {"ptpip::15740", nullptr, "needs the camera's address"},
+        {"ptpip:camera!", nullptr, "IPv4 address"},
+        {"ptpip:camera..local", nullptr, "IPv4 address"},
+        {"ptpip:camera/local", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1.256", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1.2.3", nullptr, "IPv4 address"},
+        {"ptpip:192.168.1.1234", nullptr, "IPv4 address"},
+        {"ptpip:192.168.010.1", nullptr, "IPv4 address"},  // the library would read 010 as 8
+        {"ptpip:fe80::1", nullptr, "no IPv6"},
+        {"ptpip:[fe80::1]:15740", nullptr, "no IPv6"},
+        {"ptpip:192.168.1.20:", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:0", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:65536", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:+80", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:80:x", nullptr, "port numbers from 1 to 65535"},
+        {"ptpip:192.168.1.20:1:2:3", nullptr, "at most two port numbers"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        const std::optional<NetworkPort> camera = ParseNetworkPort(c.port, &why);
+        EXPECT_TRUE(IsNetworkPort(c.port)) << c.port;
+        if (c.library != nullptr) {
+            ASSERT_TRUE(camera) << c.port << ": " << why;
+            EXPECT_EQ(camera->named, c.named) << c.port;
+            EXPECT_EQ(LibraryPortPath(*camera, camera->named ? "10.0.0.5" : camera->host), c.library) << c.port;
+        } else {
+            EXPECT_FALSE(camera) << c.port;
+            EXPECT_NE(why.find(c.why), std::string::npos) << c.port << ": " << why;
+        }
+    }
+    for (const char* other : {"usb:001,005", "disk:/media/card", "ptp:1.2.3.4", "PTPIP:1.2.3.4"})
+        EXPECT_FALSE(IsNetworkPort(other)) << other;
 }
 
 TEST(NewestPhoto, FolderBeforeFile) {

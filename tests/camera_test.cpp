@@ -10,12 +10,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +26,7 @@
 #include "examine/structure/structure.h"
 #include "examine/examination/file_reading.h"
 #include "examine/access/mapped_file.h"
+#include "tests/camera_card.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"
 
@@ -218,48 +217,6 @@ TEST(UsbDevice, NoPermission) {
     EXPECT_EQ(NoPermissionMessage("usb:001,005", dir.path() + "/missing"), "");
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A card as a camera lays it out, in a folder: DCIM with two numbered
-// folders; the newest photo is the highest number of the highest folder.
-// An older photo has the latest file time, a movie a higher number, a folder
-// outside DCIM a higher one still: none of them is taken.
-class Card {
-public:
-    Card() {
-        Put("DCIM/100TEST/IMG_0001.JPG", "photo-101.jpg");
-        Put("DCIM/101TEST/IMG_0002.JPG", "photo-100.jpg");
-        Put("DCIM/101TEST/IMG_0003.JPG", "photo-082.jpg");  // the newest
-        dir_.Write("DCIM/101TEST/IMG_0004.MOV", "not a photo");
-        Put("MISC/IMG_9999.JPG", "photo-101.jpg");
-        const std::string older = dir_.path() + "/DCIM/100TEST/IMG_0001.JPG";
-        const utimbuf later{time(nullptr) + 3600, time(nullptr) + 3600};
-        utime(older.c_str(), &later);
-    }
-    std::string port() const { return "disk:" + dir_.path(); }
-    std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
-    const TempDir& dir() const { return dir_; }
-
-private:
-    void Put(const std::string& name, const std::string& sample) {
-        dir_.MakeDir(name.substr(0, name.rfind('/')));
-        dir_.Write(name, FileBytes(SamplePath(sample)));
-    }
-    TempDir dir_;
-};
-
-// The bytes the core's own reading of a file brings in.
-std::uint64_t BytesTheCoreReads(const std::string& path) {
-    MappedFile file;
-    EXPECT_EQ(file.Open(path.c_str(), PathPolicy::kSystem, FileUse::kFewBytes), OpenStatus::kOpened);
-    const std::uint64_t before = StructureBytesBroughtIn();
-    EXPECT_TRUE(ReadStructureOf(file));
-    return StructureBytesBroughtIn() - before;
-}
-
 TEST(CameraSession, TheNewestPhotoReadByItsFirstBlocks) {
     const Card card;
     const std::string newest = card.Path("DCIM/101TEST/IMG_0003.JPG");
@@ -301,6 +258,51 @@ TEST(CameraSession, AFolderThatVanishesMidRead) {
     EXPECT_NE(answer.message.find("went away"), std::string::npos) << answer.message;
 }
 
+// A folder shown as a camera may be the card, its DCIM folder or a folder
+// inside DCIM: the newest photo below it is found, and named by where it
+// lies under the folder given.
+TEST(CameraSession, ACardsDcimFolderOrOneOfItsFolders) {
+    const Card card;
+    const struct {
+        const char* folder;  // under the card
+        const char* photo;   // the answer's name under it
+    } cases[] = {
+        {"", "/DCIM/101TEST/IMG_0003.JPG"},
+        {"/DCIM", "/101TEST/IMG_0003.JPG"},
+        {"/DCIM/", "/101TEST/IMG_0003.JPG"},
+        {"/DCIM/101TEST", "/IMG_0003.JPG"},
+        {"/DCIM/100TEST", "/IMG_0001.JPG"},
+    };
+    for (const auto& c : cases) {
+        const std::string port = card.port() + c.folder;
+        const CameraRequest request = AskCameras(port);
+        ASSERT_EQ(request.answers.size(), 1u) << c.folder << ": " << request.failure;
+        const CameraAnswer& answer = request.answers[0];
+        std::string expected = port;
+        while (expected.back() == '/') expected.pop_back();
+        EXPECT_EQ(answer.name, expected + c.photo) << c.folder;
+        EXPECT_EQ(answer.examination.status, ExamineStatus::kCount) << c.folder << ": " << answer.message;
+        EXPECT_EQ(answer.message, "") << c.folder;
+    }
+}
+
+// The newest photo is the newest file under a photo's name that holds
+// bytes: an empty file, a FIFO, a folder or a hidden file (which the
+// directory driver never lists) with a higher number are passed over.
+TEST(CameraSession, TheNewestPhotoHoldsBytes) {
+    const Card card;
+    card.dir().Write("DCIM/101TEST/IMG_0005.JPG", "");
+    ASSERT_EQ(mkfifo(card.Path("DCIM/101TEST/IMG_0006.JPG").c_str(), 0600), 0);
+    card.dir().MakeDir("DCIM/101TEST/IMG_0007.JPG");
+    card.Put("DCIM/101TEST/.IMG_0008.JPG", "photo-101.jpg");
+    const CameraRequest request = AskCameras(card.port());
+    ASSERT_EQ(request.answers.size(), 1u) << request.failure;
+    const CameraAnswer& answer = request.answers[0];
+    EXPECT_EQ(answer.name, card.port() + "/DCIM/101TEST/IMG_0003.JPG");
+    EXPECT_EQ(answer.examination.status, ExamineStatus::kCount) << answer.message;
+    EXPECT_EQ(answer.examination.count, 6632u);
+}
+
 TEST(CameraSession, CardsWithoutPhotos) {
     const struct {
         const char* name;
@@ -309,6 +311,7 @@ TEST(CameraSession, CardsWithoutPhotos) {
         {"no DCIM folder", {{"MISC/IMG_0001.JPG", "x"}}},
         {"an empty DCIM", {{"DCIM/.keep", ""}}},
         {"movies only", {{"DCIM/100TEST/MVI_0001.MOV", "x"}, {"DCIM/101TEST/MVI_0002.MP4", "x"}}},
+        {"empty photos only", {{"DCIM/100TEST/IMG_0001.JPG", ""}, {"DCIM/101TEST/IMG_0002.JPG", ""}}},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -350,7 +353,7 @@ TEST(CameraCommandLine, AnswersAsThePhotoDoes) {
         EXPECT_EQ(camera.status, 0);
     }
     const ProgramRun human = Pelquaro({"--camera", "--port=" + card.port()});
-    EXPECT_EQ(human.out.rfind("disk:" + newest + "  ", 0), 0u) << human.out;
+    EXPECT_EQ(human.out.rfind("       6632  disk:" + newest + "  MAKER D70s, serial -1000f46", 0), 0u) << human.out;
     const ProgramRun summary = Pelquaro({"--camera", "--port", card.port(), "--summary", "--json"});
     EXPECT_EQ(summary.out, Pelquaro({"--summary", "--json", newest}).out);
 }
@@ -378,6 +381,8 @@ TEST(CameraCommandLine, ExitStatusAndWhy) {
         {"no camera", {"--camera"}, {noDevices}, 2, "no camera found"},
         {"no camera at the port", {"--camera", "--port", "usb:001,001"}, {noDevices}, 2, "no camera at usb:001,001"},
         {"none to list", {"--list-cameras"}, {noDevices}, 1, "no camera found"},
+        {"none to list, and none on Wi-Fi either", {"--list-cameras"}, {noDevices}, 1,
+         "a camera on Wi-Fi is not found by looking: name it by its address (pelquaro --camera --port ptpip:ADDRESS)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Pelquaro(c.arguments, c.environment);
@@ -402,6 +407,8 @@ TEST(CameraCommandLine, WrongArguments) {
         {{"--port", "usb:001,005", "photo.jpg"}, "--port needs --camera"},
         {{"--camera", "--port"}, "--port needs a PORT"},
         {{"--camera", "--port="}, "--port needs a PORT"},
+        {{"--camera", "-j", "2"}, "(no --jobs)"},
+        {{"--list-cameras", "--jobs=4"}, "(no --jobs)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Pelquaro(c.arguments);

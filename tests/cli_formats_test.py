@@ -11,6 +11,7 @@ import csv
 import io
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -108,14 +109,20 @@ class Formats(unittest.TestCase):
         lines = out.decode("utf-8").split("\n")
         self.assertEqual(lines[-1], "")
         self.assertEqual(len(lines) - 1, len(self.FILES))  # the line end in a name does not split its line
-        self.assertTrue(lines[3].startswith("line\\nend\\r.hif"), lines[3])
-        self.assertTrue(lines[4].startswith("not utf-8 \\xff\\xfe.crw"), lines[4])
-        self.assertTrue(lines[2].endswith("FUJIFILM X-T3, serial unknown  the count recorded is 0, which no photo can have: "
-                                          "no count"), lines[2])
+        # The count first, in 11 columns, then the path.
+        self.assertTrue(lines[3].startswith("249044 mech  line\\nend\\r.hif "), lines[3])
+        self.assertTrue(lines[4].startswith("   no count  not utf-8 \\xff\\xfe.crw "), lines[4])
+        self.assertTrue(lines[2].startswith("   no count  image count.jpg "), lines[2])
+        self.assertIn("  FUJIFILM X-T3, serial unknown  ", lines[2])
         # The caveats follow the notes; why there is no count ends the line.
-        self.assertTrue(lines[3].endswith("mechanical shutter 249044  counts mechanical-shutter releases only"), lines[3])
+        self.assertTrue(lines[2].endswith("  the count recorded is 0, which no photo can have: no count"), lines[2])
+        self.assertTrue(lines[3].endswith("  counts mechanical-shutter releases only"), lines[3])
         self.assertTrue(lines[6].endswith("  edited with GIMP 2.8.14: the count is the camera's unless a program changed it"),
                         lines[6])
+        # The names given set one width (the widest, shown): the camera begins
+        # in one column on every line of a name in ASCII.
+        starts = {re.search("  (MAKER|FUJIFILM|SONY|camera unknown)", line).start() + 2 for line in lines[:5]}
+        self.assertEqual(starts, {13 + len("not utf-8 \\xff\\xfe.crw") + 2}, lines)
 
 
 def camera_tiff(make, model, serial):
@@ -206,35 +213,46 @@ class Summary(unittest.TestCase):
     # Worked out by hand: the counts are the manifest's reference counts; the
     # dates are each file's Exif DateTimeOriginal (and OffsetTimeOriginal);
     # the serials its Exif body serial or maker note serial, read with a hex
-    # viewer. Releases per day = (highest - lowest) * 86400 / seconds between:
+    # viewer. The latest count is the newest photo's, the earliest the oldest's;
+    # releases per day = (latest - earliest) * 86400 / seconds between, where
+    # they are at least a day apart:
     #   D5300: 2015-02-13T13:51:35 to 2015-07-16T15:38:54 is 153 days 1:47:19
     #          = 13225639 s; (9608 - 7757) * 86400 / 13225639 = 12.09
     #          (photo-039 and photo-072 both hold 9608 at the same instant)
-    #   D600:  53139 at 14:25:17, 53141 at 14:25:43: 2 * 86400 / 26 = 6646.15
-    #   D70s without a serial: 2870 at 21:50:21, 2873 at 21:51:01: 3 * 86400 / 40
+    #   D600:  53139 at 14:25:17, 53141 at 14:25:43: 26 s apart, none
+    #   D70s without a serial: 2870 at 21:50:21 to 2873 at 21:51:01: 40 s, none
     #   *ist DL: 2013-01-25T16:44:14 to 2013-01-30T15:30:52 = 427598 s;
     #          (5161 - 5074) * 86400 / 427598 = 17.58
-    # photo-049 (ILCE-7CM2) records only a mechanical count; photo-081 is
-    # damaged and names no camera; photo-050 (X-T3) records an image count
-    # of 0, no count, and a copy of it made to hold 7 (0x8007) gives an image
-    # count, which can be set back (and gives no date). Sorted by make,
-    # model, serial in byte order, an unknown serial first.
+    # photo-049 (ILCE-7CM2) records only a mechanical count, 249044, which is
+    # its figure; photo-081 is damaged and names no camera; photo-050 (X-T3)
+    # records an image count of 0, no count, and a copy of it made to hold 7
+    # (0x8007) gives an image count, which can be set back (and gives no date).
+    # Sorted by make, model, serial in byte order, an unknown serial first.
     EXPECTED = [
-        [None, None, None, 1, None, None, None, None, None, None],
-        ["FUJIFILM", "X-T3", None, 2, 7, None, 7, None, True, None],
-        ["MAKER CORPORATION", "MAKER D5300", "2567806", 3, 7757, "2015-02-13T13:51:35", 9608, "2015-07-16T15:38:54", False,
-         12.1],
-        ["MAKER CORPORATION", "MAKER D600", "6043213", 2, 53139, "2018-02-10T14:25:17", 53141, "2018-02-10T14:25:43", False,
-         6646.2],
-        ["MAKER CORPORATION", "MAKER D70s", None, 4, 2870, "2010-03-01T21:50:21", 2873, "2010-03-01T21:51:01", False, 6480.0],
-        ["MAKER CORPORATION", "MAKER D70s", "-1000f46", 1, 6632, "2005-12-14T14:39:47", 6632, "2005-12-14T14:39:47", False,
-         None],
-        ["PENTAX Corporation", "PENTAX *ist DL", None, 3, 5074, "2013-01-25T16:44:14", 5161, "2013-01-30T15:30:52", False,
-         17.6],
-        ["SONY", "ILCE-7CM2", None, 1, None, None, None, None, None, None],
+        [None, None, None, 1, 0, None, None, None, None, None, None, None, None, None, None, None, None],
+        ["FUJIFILM", "X-T3", None, 2, 1, 7, None, 7, None, 7, None, 7, None, None, None, True, None],
+        ["MAKER CORPORATION", "MAKER D5300", "2567806", 3, 3, 9608, "2015-07-16T15:38:54", 7757, "2015-02-13T13:51:35",
+         7757, "2015-02-13T13:51:35", 9608, "2015-07-16T15:38:54", None, None, False, 12.1],
+        ["MAKER CORPORATION", "MAKER D600", "6043213", 2, 2, 53141, "2018-02-10T14:25:43", 53139, "2018-02-10T14:25:17",
+         53139, "2018-02-10T14:25:17", 53141, "2018-02-10T14:25:43", None, None, False, None],
+        ["MAKER CORPORATION", "MAKER D70s", None, 4, 4, 2873, "2010-03-01T21:51:01", 2870, "2010-03-01T21:50:21",
+         2870, "2010-03-01T21:50:21", 2873, "2010-03-01T21:51:01", None, None, False, None],
+        ["MAKER CORPORATION", "MAKER D70s", "-1000f46", 1, 1, 6632, "2005-12-14T14:39:47", 6632, "2005-12-14T14:39:47",
+         6632, "2005-12-14T14:39:47", 6632, "2005-12-14T14:39:47", None, None, False, None],
+        ["PENTAX Corporation", "PENTAX *ist DL", None, 3, 3, 5161, "2013-01-30T15:30:52", 5074, "2013-01-25T16:44:14",
+         5074, "2013-01-25T16:44:14", 5161, "2013-01-30T15:30:52", None, None, False, 17.6],
+        ["SONY", "ILCE-7CM2", None, 1, 1, None, "2026-04-06T15:12:42+08:00", None, "2026-04-06T15:12:42+08:00",
+         None, None, None, None, 249044, 249044, None, None],
     ]
-    KEYS = ["make", "model", "serial", "files", "lowest_count", "lowest_taken", "highest_count", "highest_taken",
-            "count_resets", "releases_per_day"]
+    KEYS = ["make", "model", "serial", "files", "counted_files", "latest_count", "latest_taken", "earliest_count",
+            "earliest_taken", "lowest_count", "lowest_taken", "highest_count", "highest_taken",
+            "lowest_mechanical_count", "highest_mechanical_count", "count_resets", "releases_per_day"]
+    # Every field, in order: the firmware, why files give no count and what
+    # they say of USB come from the readers, and are not worked out here.
+    FIELDS = ["make", "model", "serial", "firmware", "files", "counted_files", "latest_count", "latest_taken",
+              "earliest_count", "earliest_taken", "lowest_count", "lowest_taken", "highest_count", "highest_taken",
+              "lowest_mechanical_count", "highest_mechanical_count", "count_resets", "releases_per_day", "no_count",
+              "usb_counter", "flags"]
 
     def setUp(self):
         self.dir = tempfile.mkdtemp()
@@ -256,6 +274,7 @@ class Summary(unittest.TestCase):
         status, out = run(["-r", "--summary", "--json", "."], self.dir)
         self.assertEqual(status, 1)
         rows = [json.loads(line) for line in out.decode().split("\n") if line]
+        self.assertEqual([list(row) for row in rows], [self.FIELDS] * len(rows))
         self.assertEqual([[row[key] for key in self.KEYS] for row in rows], self.EXPECTED)
         self.assertEqual([row["flags"] for row in rows], [[]] * len(self.EXPECTED))  # one story per body
 
@@ -263,7 +282,7 @@ class Summary(unittest.TestCase):
         status, out = run(["--summary", "--csv", "-r", "."], self.dir)
         self.assertEqual(status, 1)
         reader = csv.DictReader(io.StringIO(out.decode(), newline=""))
-        self.assertEqual(reader.fieldnames, self.KEYS + ["flags"])
+        self.assertEqual(reader.fieldnames, self.FIELDS)
         as_text = [["" if value is None else str(value).lower() if isinstance(value, bool) else str(value)
                     for value in row] for row in self.EXPECTED]
         as_text[5][2] = "'-1000f46"  # a cell that begins with a minus is kept text (FormulaCells)
@@ -272,20 +291,36 @@ class Summary(unittest.TestCase):
         self.assertEqual([row["flags"] for row in rows], [""] * len(self.EXPECTED))
 
     def test_human(self):
-        status, out = run(["-r", "--summary", "."], self.dir)
+        status, out = run(["--summary", "."], self.dir)  # a folder is walked without -r
         self.assertEqual(status, 1)
         lines = out.decode().split("\n")
-        self.assertEqual(len(lines), 1 + len(self.EXPECTED) + 1)
-        self.assertEqual(lines[3].split(), ["MAKER", "D5300", "2567806", "3", "7757", "(2015-02-13T13:51:35)", "9608",
-                                           "(2015-07-16T15:38:54)", "12.1", "releases"])
-        self.assertEqual(lines[5].split()[:3], ["MAKER", "D70s", "unknown"])
-        # What the counts are: none, every release, or images that can be set back.
-        self.assertTrue(lines[1].endswith("  -  -"), lines[1])
-        self.assertTrue(lines[2].startswith("FUJIFILM X-T3") and lines[2].endswith("  -  images, can reset"), lines[2])
-        # Aligned: every row's "files" column ends where the header's does.
-        end = lines[0].index("files") + len("files")
-        for line in lines[1:-1]:
-            self.assertTrue(line[end - 1].isdigit() and line[end] == " ", line)
+        self.assertEqual(lines[-1], "")
+        for line in lines:
+            self.assertLessEqual(len(line), 100, line)
+        # Each body with a count: its line, the latest photo's count and date,
+        # the earliest's where it is another photo, with the releases per day.
+        at = lines.index("MAKER D5300, serial 2567806, firmware Ver.1.00: 3 files, 3 with a count")
+        self.assertEqual(lines[at + 1].split(), ["latest", "9608", "2015-07-16T15:38:54"])
+        self.assertEqual(lines[at + 2].split(), ["earliest", "7757", "2015-02-13T13:51:35", "per", "day", "12.1"])
+        at = lines.index("MAKER D600, serial 6043213, firmware Ver.1.02: 2 files, 2 with a count")
+        self.assertTrue(lines[at + 2].endswith("  per day -"), lines[at + 2])
+        at = lines.index("MAKER D70s, serial -1000f46, firmware Ver.1.00: 1 file, 1 with a count")
+        self.assertEqual(lines[at + 1].split(), ["latest", "6632", "2005-12-14T14:39:47"])
+        self.assertFalse(lines[at + 2].startswith(" "), lines[at + 2])  # one photo: no earliest
+        at = lines.index("SONY ILCE-7CM2, serial unknown, firmware ILCE-7CM2 v2.01: 1 file, 1 with a count")
+        self.assertEqual(lines[at + 1].split(), ["latest", "no", "count", "mechanical", "249044",
+                                                 "2026-04-06T15:12:42+08:00"])
+        # The firmware the files name stands on the body's line (which wraps at 100 columns).
+        at = lines.index("FUJIFILM X-T3, serial unknown, firmware Digital Camera X-T3 Ver3.01: 2 files, 1 with a count;")
+        self.assertEqual(lines[at + 1], "    image counts, can reset")
+        # Aligned: every count ends in one column.
+        counts = [line for line in lines if line.startswith(("  latest ", "  earliest "))]
+        self.assertEqual(len(counts), 11)
+        self.assertEqual(len({re.match("  (latest|earliest) +([0-9]+|no count)", line).end() for line in counts}), 1,
+                         counts)
+        # The body without any count, last, by its maker.
+        self.assertEqual(lines[-4:-2], ["", "No count in the files of 1 body:"])
+        self.assertTrue(lines[-2].startswith("  maker unknown: 1 body, 1 file"), lines[-2])
 
 
 def exif_date_original(data):
@@ -388,9 +423,21 @@ class SummaryFlags(unittest.TestCase):
                            "p/photo-045.jpg (2013-01-28T10:02:29)"],
     }
 
+    @staticmethod
+    def without_firmware(flags):
+        """The flags without the firmware each file names (the readers' to find)."""
+        for flag in flags:
+            for side in ("earlier", "later"):
+                if side in flag:
+                    flag[side] = {key: value for key, value in flag[side].items() if key != "firmware"}
+        return flags
+
     def test_json(self):
         rows = [json.loads(line) for line in self.flagged(["--json"]).split("\n") if line]
-        self.assertEqual({row["model"]: row["flags"] for row in rows}, self.EXPECTED)
+        for row in rows:
+            for flag in row["flags"]:
+                self.assertTrue(all("firmware" in flag[side] for side in ("earlier", "later") if side in flag), flag)
+        self.assertEqual({row["model"]: self.without_firmware(row["flags"]) for row in rows}, self.EXPECTED)
         self.assertEqual([row["serial"] for row in rows], ["6043213", "6043213", None])
 
     def test_csv(self):
@@ -400,13 +447,17 @@ class SummaryFlags(unittest.TestCase):
 
     def test_human(self):
         lines = self.flagged([]).split("\n")
-        # Each body's row, then its flags, each on its own line.
+        # Each body's line, its counts, then its flags, each beginning "  ! "
+        # and going on in lines of four spaces, none over 100 columns.
         got, body = {}, None
-        for line in lines[1:-1]:
+        for line in lines[:-1]:
+            self.assertLessEqual(len(line), 100, line)
             if line.startswith("  ! "):
                 got[body].append(line[4:])
-            else:
-                body = line.split("  ")[0]
+            elif line.startswith("    "):
+                got[body][-1] += " " + line[4:]
+            elif not line.startswith(" "):
+                body = line.split(",")[0]
                 got[body] = []
         self.assertEqual(got, {"MAKER D600": self.SENTENCES["MAKER D600"], "MAKER D610": self.SENTENCES["MAKER D610"],
                                "PENTAX *ist DL": self.SENTENCES["PENTAX *ist DL"]})
@@ -415,7 +466,7 @@ class SummaryFlags(unittest.TestCase):
         """3240 releases in 26 s can be one body's: no flag of rate."""
         self.write("d/photo-062.exv", "photo-062.exv", self.counted(53139 + 120 * 27))
         rows = [json.loads(line) for line in self.flagged(["--json"]).split("\n") if line]
-        self.assertEqual([row["flags"] for row in rows if row["model"] == "MAKER D600"],
+        self.assertEqual([self.without_firmware(row["flags"]) for row in rows if row["model"] == "MAKER D600"],
                          [[{"flag": "serial_on_other_models", "models": ["MAKER D610"]}]])
 
 

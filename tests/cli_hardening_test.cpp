@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,129 @@ TEST(CliHardening, EndSignalsLeaveWholeLines) {
     }
 }
 
+// Waits up to `seconds` for `child` to end: its status, or -1 (it is then
+// killed).
+int StatusWithin(pid_t child, int seconds) {
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    StatusOf(child);
+    return -1;
+}
+
+// Output into a pipe nobody reads (a supervisor's, a reader stopped with
+// ^Z) blocks the run in a write; a signal still ends it, with its status,
+// well within the ten seconds waited here (in 750 ms).
+TEST(CliHardening, EndSignalsEndARunWhoseOutputIsBlocked) {
+    TempDir dir;
+    MakeManyFiles(dir, "many", 2000);  // JSON lines far beyond a pipe's and the program's buffers
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        int pipe_[2];
+        ASSERT_EQ(pipe(pipe_), 0);
+        const pid_t child = Spawn({"-r", "--json", "many"}, dir.path(), pipe_[1], false);
+        close(pipe_[1]);
+        // Blocked: the pipe is full, and stays so.
+        const int capacity = fcntl(pipe_[0], F_GETPIPE_SZ);
+        int held = 0;
+        for (int waited = 0; waited < 1000 && held < capacity; ++waited) {
+            usleep(10000);
+            ioctl(pipe_[0], FIONREAD, &held);
+        }
+        ASSERT_EQ(held, capacity) << signal << ": the output never filled the pipe";
+        kill(child, signal);
+        EXPECT_EQ(StatusWithin(child, 10), 128 + signal) << signal << " (-1: still running after 10 s)";
+        close(pipe_[0]);
+    }
+}
+
+// The read calls `process` made so far, as the system counts them for a process.
+long ReadCalls(pid_t process) {
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    std::string word;
+    long calls = -1;
+    while (io >> word)
+        if (word == "syscr:") io >> calls;
+    return calls;
+}
+
+// A summary cut short by a signal is the summary of the files examined
+// before it: the same bytes as a run over just those files gives, then, in
+// JSON and CSV, a last line that says so; standard error says it too.
+TEST(CliHardening, SummaryCutShortByASignalSumsWhatWasExamined) {
+    if (ReadCalls(getpid()) < 0) GTEST_SKIP() << "no /proc/PID/io to see the run under way";
+    TempDir dir;
+    constexpr int kFiles = 20000;
+    MakeManyFiles(dir, "many", kFiles);
+    const struct {
+        const char* format;
+        int signal;
+        std::string marker;  // after the files examined
+    } cases[] = {
+        {"--json", SIGINT, "{\"cut_short\":true,\"signal\":2,\"files_examined\":"},
+        {"--csv", SIGTERM, "# cut short by SIGTERM: the rows above sum the "},
+        {"--human", SIGHUP, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--summary", "-r", "many"};
+        if (std::string(c.format) != "--human") arguments.insert(arguments.begin(), c.format);
+        const std::string outPath = dir.path() + "/out.txt";
+        const std::string errPath = dir.path() + "/err.txt";
+        const int out = open(outPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        const int err = open(errPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(out, 1);
+            dup2(err, 2);
+            if (chdir(dir.path().c_str()) != 0) _exit(127);
+            std::vector<char*> argv = {const_cast<char*>(PELQUARO_CLI)};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            alarm(20);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out);
+        close(err);
+        // Held still once it has read a few hundred files, then signalled.
+        for (int waited = 0; waited < 100000 && ReadCalls(child) < 500; ++waited) usleep(100);
+        kill(child, SIGSTOP);
+        kill(child, c.signal);
+        kill(child, SIGCONT);
+        EXPECT_EQ(StatusOf(child), 128 + c.signal) << c.format;
+        const std::string said = ReadFileBytes(errPath);
+        const std::string before = std::string("pelquaro: cut short by ") +
+                                   (c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
+                                   ": the summary is of the ";
+        ASSERT_EQ(said.rfind(before, 0), 0u) << c.format << "\n" << said;
+        const int examined = std::atoi(said.c_str() + before.size());
+        EXPECT_EQ(said, before + std::to_string(examined) + " files examined before it\n") << c.format;
+        ASSERT_GT(examined, 0) << c.format;
+        ASSERT_LT(examined, kFiles) << c.format << ": the signal came too late to test anything";
+        // The same files in a folder of their own (links: the walk's first
+        // `examined`), summed by a whole run.
+        const std::string first = dir.MakeDir("first");
+        for (int file = 0; file < examined; ++file) {
+            char name[160];
+            std::snprintf(name, sizeof name, "/%05d-%s.jpg", file, std::string(100, 'n').c_str());
+            ASSERT_EQ(link((dir.path() + "/many" + name).c_str(), (first + name).c_str()), 0);
+        }
+        arguments.back() = "first";
+        const ProgramRun whole = RunProgram(PELQUARO_CLI, arguments, dir.path());
+        ASSERT_EQ(whole.status, 0) << c.format << whole.err;
+        std::string expected = whole.out;
+        if (!c.marker.empty()) {
+            expected += c.marker + std::to_string(examined);
+            expected += c.signal == SIGINT ? "}\n" : " files examined before it\r\n";
+        }
+        EXPECT_EQ(ReadFileBytes(outPath), expected) << c.format;
+        std::filesystem::remove_all(first);
+    }
+}
+
 // Output that cannot be written ends the run at once: the path named after
 // the large folder is never reached.
 TEST(CliHardening, WriteErrorStopsTheRunAtOnce) {
@@ -331,14 +457,12 @@ TEST(CliHardening, DeepTreeUnderASmallStack) {
     const std::size_t firstLineEnd = run.out.find('\n');
     ASSERT_NE(firstLineEnd, std::string::npos) << run.out.substr(0, 200);
     const std::string first = run.out.substr(0, firstLineEnd + 1);
-    // The path, the count right-aligned after it, the method.
-    ASSERT_EQ(first.compare(0, deepPath.size(), deepPath), 0) << first.substr(0, 200);
-    const std::string rest = first.substr(deepPath.size());
-    EXPECT_EQ(rest.substr(rest.find_first_not_of(' ')), "2  rule  -\n") << rest;
-    EXPECT_NE(rest[0], '2') << rest;
+    // The count right-aligned first, then the path, whole.
+    const std::string tail = "  camera unknown                  date unknown\n";
+    EXPECT_EQ(first, "          2  " + deepPath + tail) << first.substr(0, 200);
     const std::string last = run.out.substr(firstLineEnd + 1);
-    EXPECT_EQ(last.rfind("deep/top.jpg ", 0), 0u) << last;
-    EXPECT_EQ(last.size() - last.rfind(" 1  rule  -\n"), std::string(" 1  rule  -\n").size()) << last;
+    EXPECT_EQ(last.rfind("          1  deep/top.jpg ", 0), 0u) << last;
+    EXPECT_EQ(last.size() - last.rfind(tail), tail.size()) << last;
     EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
     EXPECT_EQ(run.err, "");
 

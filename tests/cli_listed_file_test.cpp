@@ -184,7 +184,8 @@ std::map<std::string, long> CallsCounted(const std::string& table) {
 
 // A walked photo in memory costs an open, a fstat, a read and a close; all
 // the rest (the walk, handing photos between threads, starting the program)
-// less than half a call per photo. Counted, not timed.
+// less than half a call per photo. Counted, not timed, with two workers: each
+// asks the system for advice until it has judged where its photos come from.
 TEST(ListedFile, APhotoInMemoryCostsFourSystemCalls) {
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
     constexpr long kPhotos = 1200;
@@ -202,7 +203,7 @@ TEST(ListedFile, APhotoInMemoryCostsFourSystemCalls) {
     // LeakSanitizer cannot run under a tracer.
     traced.insert(traced.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
 #endif
-    const ProgramRun run = RunProgram(PELQUARO_CLI, {"-r", "photos"}, dir.path(), traced);
+    const ProgramRun run = RunProgram(PELQUARO_CLI, {"-r", "-j", "2", "photos"}, dir.path(), traced);
     if (run.status == 1 && run.out.empty()) GTEST_SKIP() << "strace cannot trace here: " << run.err;
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("photos/11/1199.nef"), std::string::npos);

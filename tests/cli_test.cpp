@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "output/escape.h"
 #include "tests/run_program.h"
 #include "tests/test_bytes.h"
 #include "tests/test_files.h"
@@ -34,6 +37,18 @@ std::string JsonLine(const std::string& path, const char* status, const std::str
                      const std::string& noCount = "null") {
     return "{\"path\":\"" + path + "\",\"status\":\"" + status + "\",\"count\":" + count +
            ",\"count_resets\":" + (count == "null" ? "null" : "false") + ",\"method\":\"" + method + "\"" + NoCamera(noCount);
+}
+
+// A line for a person of a file that names no camera: the count (or why
+// there is none) in 11 columns, the path padded to `width`.
+const std::string kNoCameraTail = "  camera unknown                  date unknown\n";
+std::string Line(const std::string& count, const std::string& path, std::size_t width) {
+    return std::string(11 - count.size(), ' ') + count + "  " + path + std::string(width - path.size(), ' ') + kNoCameraTail;
+}
+// The same with a remark at the line's end (why there is no count).
+std::string LineWith(const std::string& count, const std::string& path, std::size_t width, const std::string& remark) {
+    const std::string line = Line(count, path, width);
+    return line.substr(0, line.size() - 1) + std::string(25 - 12, ' ') + "  " + remark + "\n";
 }
 
 // A JPEG without Exif whose image data happens to hold a count entry.
@@ -69,29 +84,30 @@ TEST_F(CliTest, Cases) {
         std::string out;
         int status;
     } cases[] = {
-        // For a person: the path padded to the widest path given, the count
-        // right-aligned in 11 columns, the reading that gave it, the date.
-        {{"count.jpg"}, "count.jpg         1234  rule  -\n", 0},
+        // For a person: the count first, right-aligned in 11 columns, then
+        // the path, padded to the widest path given, the camera, the date.
+        {{"count.jpg"}, Line("1234", "count.jpg", 9), 0},
         {{"plain.jpg", "sub/b.jpg", "missing.jpg", "empty.jpg"},
-         "plain.jpg       no count  rule  -                          not a photo\n"
-         "sub/b.jpg              2  rule  -\n"
-         "missing.jpg  cannot open\n"
-         "empty.jpg          empty\n",
+         LineWith("no count", "plain.jpg", 11, "not a photo") + Line("2", "sub/b.jpg", 11) + "cannot open  missing.jpg\n" +
+             "      empty  empty.jpg\n",
          2},
-        {{"sub"}, "sub  cannot open\n", 2},
-        {{"\xFF\n.jpg"}, "\\xff\\n.jpg            4  rule  -\n", 0},
+        // A folder is walked like a card, its files padded as a card's are.
+        {{"sub"}, Line("2", "sub/b.jpg", 30) + Line("3", "sub/deeper/c.jpg", 30), 0},
+        {{"-r", "sub"}, Line("2", "sub/b.jpg", 30) + Line("3", "sub/deeper/c.jpg", 30), 0},
+        {{"\xFF\n.jpg"}, Line("4", "\\xff\\n.jpg", 10), 0},
         // Each of 快门 takes two columns on a terminal.
         {{"\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count.jpg"},
-         "\xE5\xBF\xAB\xE9\x97\xA8.jpg             5  rule  -\ncount.jpg         1234  rule  -\n", 0},
+         "          5  \xE5\xBF\xAB\xE9\x97\xA8.jpg " + kNoCameraTail + Line("1234", "count.jpg", 9), 0},
         {{"--raw", "count.jpg"}, kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 0},
         {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 2},
         {{"--raw", "plain.jpg", "empty.jpg"}, kOpenedLabel + "plain.jpg\r\n", 1},
-        {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "sub"},
+        {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "missing.jpg"},
          JsonLine("count.jpg", "count", "1234", "rule") + JsonLine("plain.jpg", "no-count", "null", "rule", "\"not-a-photo\"") +
-             JsonLine("empty.jpg", "empty", "null", "exif") + JsonLine("sub", "cannot-open", "null", "exif"),
+             JsonLine("empty.jpg", "empty", "null", "exif") + JsonLine("missing.jpg", "cannot-open", "null", "exif"),
          2},
-        {{"--json", "--rule", "empty.jpg", "sub"},
-         JsonLine("empty.jpg", "empty", "null", "rule") + JsonLine("sub", "cannot-open", "null", "rule"), 2},
+        {{"--json", "--rule", "empty.jpg", "missing.jpg"},
+         JsonLine("empty.jpg", "empty", "null", "rule") + JsonLine("missing.jpg", "cannot-open", "null", "rule"), 2},
+        {{"--json", "sub"}, JsonLine("sub/b.jpg", "count", "2", "rule") + JsonLine("sub/deeper/c.jpg", "count", "3", "rule"), 0},
         {{"--json", "\xFF\n.jpg"},
          "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"count_resets\":false,\"method\":\"rule\"" +
              kNoCamera,
@@ -116,10 +132,14 @@ TEST_F(CliTest, Cases) {
          "\"\xEF\xBF\xBD\n.jpg\",ff0a2e6a7067,count,4,false,rule,,,,,,,,,,\r\n",
          0},
         {{"--summary", "count.jpg", "sub/b.jpg", "missing.jpg"},
-         "camera          serial   files  lowest (taken)    highest (taken)      per day  counted\n"
-         "camera unknown  unknown      2  2 (date unknown)  1234 (date unknown)        -  releases\n",
+         "camera unknown, serial unknown: 2 files, 2 with a count\n"
+         "  latest    1234  date unknown\n"
+         "  earliest     2  date unknown  per day -\n",
          2},
-        {{"--", "--raw"}, "--raw  cannot open\n", 2},
+        {{"--", "--raw"}, "cannot open  --raw\n", 2},
+        // The dialog answers a folder as a path it cannot open; --raw walks
+        // it only with -r.
+        {{"--raw", "sub"}, kCannotOpenLine, 2},
         {{"--version"}, "pelquaro 1.0.0.1\n", 0},
         {{}, "", 2},
         {{"--bogus", "count.jpg"}, "", 2},
@@ -144,8 +164,39 @@ TEST_F(CliTest, Cases) {
     }
 }
 
+// --jobs N in each of its spellings gives the output of one worker; a number
+// of workers that is not one from 1 to 256 is refused, and so is --jobs
+// without one.
+TEST_F(CliTest, JobsTakesANumberOfWorkers) {
+    const std::vector<std::string> paths = {"-r", ".", "count.jpg", "missing.jpg"};
+    std::vector<std::string> one = {"--jobs", "1"};
+    one.insert(one.end(), paths.begin(), paths.end());
+    const ProgramRun expected = RunCli(one, dir_.path());
+    ASSERT_NE(expected.out.find("sub/deeper/c.jpg"), std::string::npos);
+    for (const std::vector<std::string>& jobs :
+         std::vector<std::vector<std::string>>{{"-j", "1"}, {"-j4"}, {"--jobs", "256"}, {"--jobs=3"}, {"-j", "2", "-j", "1"}}) {
+        std::vector<std::string> arguments = jobs;
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+        const ProgramRun run = RunCli(arguments, dir_.path());
+        EXPECT_EQ(run.out, expected.out) << jobs[0];
+        EXPECT_EQ(run.err, expected.err) << jobs[0];
+        EXPECT_EQ(run.status, 2) << jobs[0];
+    }
+    const char* const kNeedsWorkers = "pelquaro: --jobs needs a number of workers from 1 to 256\n";
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"-j", "0", "count.jpg"}, {"-j", "257", "count.jpg"}, {"--jobs=", "count.jpg"}, {"-jx", "count.jpg"},
+             {"--jobs", "-1", "count.jpg"}, {"-j", "4x", "count.jpg"}, {"-j", "99999999999999999999", "count.jpg"},
+             {"count.jpg", "-j"}}) {
+        const ProgramRun run = RunCli(wrong, dir_.path());
+        EXPECT_EQ(run.status, 2) << wrong[0] << " " << wrong[1];
+        EXPECT_EQ(run.out, "") << wrong[0] << " " << wrong[1];
+        EXPECT_EQ(run.err.compare(0, std::strlen(kNeedsWorkers), kNeedsWorkers), 0) << wrong[0] << " " << wrong[1] << "\n" << run.err;
+    }
+}
+
 // What cannot be opened is named with the reason; a run that finds nothing
-// to examine says so and has found no count.
+// to examine says so and has found no count; a usage error gives its reason
+// and where to find the rest, and nothing else.
 TEST_F(CliTest, MessagesNameThePathAndTheReason) {
     MakeDirs(dir_.path() + "/nothing");
     const struct {
@@ -154,16 +205,22 @@ TEST_F(CliTest, MessagesNameThePathAndTheReason) {
         int status;
         std::string err;
     } cases[] = {
-        {{"missing.jpg"}, "missing.jpg  cannot open\n", 2, "pelquaro: cannot open missing.jpg: No such file or directory\n"},
-        {{"sub"}, "sub  cannot open\n", 2, "pelquaro: cannot open sub: Is a directory\n"},
-        {{"\x1b[2J\n.jpg"}, "\\x1b[2J\\n.jpg  cannot open\n", 2,
+        {{"missing.jpg"}, "cannot open  missing.jpg\n", 2, "pelquaro: cannot open missing.jpg: No such file or directory\n"},
+        {{"\x1b[2J\n.jpg"}, "cannot open  \\x1b[2J\\n.jpg\n", 2,
          "pelquaro: cannot open \\x1b[2J\\n.jpg: No such file or directory\n"},
         // A right-to-left override would show this name as "photo_exe.jpg";
         // an isolate and a soft hyphen would hide in it.
         {{"photo_\xE2\x80\xAEgpj.exe\xE2\x81\xA6\xC2\xAD"},
-         "photo_\\xe2\\x80\\xaegpj.exe\\xe2\\x81\\xa6\\xc2\\xad  cannot open\n", 2,
+         "cannot open  photo_\\xe2\\x80\\xaegpj.exe\\xe2\\x81\\xa6\\xc2\\xad\n", 2,
          "pelquaro: cannot open photo_\\xe2\\x80\\xaegpj.exe\\xe2\\x81\\xa6\\xc2\\xad: No such file or directory\n"},
+        {{"nothing"}, "", 1, "pelquaro: found no file to examine\n"},
         {{"-r", "nothing"}, "", 1, "pelquaro: found no file to examine\n"},
+        {{"--raw", "sub"}, kCannotOpenLine, 2, ""},
+        {{"--bogus", "count.jpg"}, "", 2, "pelquaro: unknown option '--bogus'\nsee pelquaro --help\n"},
+        {{"--json"}, "", 2, "pelquaro: no path given\nsee pelquaro --help\n"},
+        {{"--raw", "--summary", "count.jpg"}, "", 2,
+         "pelquaro: --summary has no form in the dialog's report (--raw)\nsee pelquaro --help\n"},
+        {{"--port"}, "", 2, "pelquaro: --port needs a PORT\nsee pelquaro --help\n"},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunCli(c.arguments, dir_.path());
@@ -171,6 +228,52 @@ TEST_F(CliTest, MessagesNameThePathAndTheReason) {
         EXPECT_EQ(result.status, c.status) << c.arguments[0];
         EXPECT_EQ(result.err, c.err) << c.arguments[0];
     }
+}
+
+// --raw writes a name as the dialog's bytes, unescaped: a name the dialog
+// could not be given (a control character: its path box is one line of typed
+// text) gets its answer for a name it cannot open, named or walked. Else such
+// a name could forge a count line, or send a terminal a command. The other
+// forms open it and escape it.
+TEST_F(CliTest, RawNamesWithControlCharactersCannotBeOpened) {
+    const std::string forged = "a.jpg\r\n" + kCountLabel + "99999";  // reads as a.jpg's report
+    const std::vector<std::string> refused = {
+        forged,
+        "\x1b]0;owned\x07.jpg",  // sets a terminal's title
+        "line\nbreak.jpg",        // LF alone
+        "tab\t.jpg",              // any C0
+        "del\x7f.jpg",            // DEL
+        "csi\xC2\x9B" "2J.jpg",   // C1 (CSI) in its UTF-8 form
+        "nel\xC2\x85.jpg",        // C1 (NEL)
+    };
+    dir_.MakeDir("controls");
+    dir_.Write("controls/a.jpg", "nothing");  // the forged name's "a.jpg", which holds no count
+    std::vector<std::pair<std::string, std::string>> walked = {{"a.jpg", OpenedLine("controls/a.jpg")}};
+    for (const std::string& name : refused) {
+        dir_.Write("controls/" + name, "nothing");
+        walked.emplace_back(name, kCannotOpenLine);
+        const std::string shown = EscapedForDisplay(name);
+        const ProgramRun named = RunCli({"--raw", "controls/" + name}, dir_.path());
+        EXPECT_EQ(named.out, kCannotOpenLine) << shown;
+        EXPECT_EQ(named.status, 2) << shown;
+        // The other forms open it.
+        const ProgramRun json = RunCli({"--json", "controls/" + name}, dir_.path());
+        EXPECT_NE(json.out.find("\"status\":\"no-count\""), std::string::npos) << shown << json.out;
+    }
+    // Names the dialog could be given still open: its own texts (code page
+    // 936 bytes), a character just above the C1 range (U+00A0).
+    for (const auto& [name, count] : {std::pair<std::string, unsigned>{"\xBF\xEC\xC3\xC5.jpg", 6},
+                                      std::pair<std::string, unsigned>{"nbsp\xC2\xA0.jpg", 8}}) {
+        dir_.Write("controls/" + name, "x" + CountEntry(count));
+        walked.emplace_back(name, OpenedLine("controls/" + name) + CountLine(count));
+    }
+    // Walked, each in byte order of its name.
+    std::sort(walked.begin(), walked.end());
+    std::string expected;
+    for (const auto& entry : walked) expected += entry.second;
+    const ProgramRun tree = RunCli({"--raw", "-r", "controls"}, dir_.path());
+    EXPECT_EQ(tree.out, expected);
+    EXPECT_EQ(tree.status, 2);
 }
 
 // Names of wide, combining and invisible characters: the counts line up,
@@ -200,20 +303,24 @@ TEST_F(CliTest, CountsLineUpWhateverTheNames) {
     std::string expected;
     for (const auto& n : names) {
         const std::string count = n.name == "count.jpg" ? "1234" : "7";
-        expected += n.shown + std::string(widest - n.columns, ' ') + "  " + std::string(11 - count.size(), ' ') + count +
-                    "  rule  -\n";
+        expected += std::string(11 - count.size(), ' ') + count + "  " + n.shown + std::string(widest - n.columns, ' ') +
+                    kNoCameraTail;
     }
     const ProgramRun result = RunCli(arguments, dir_.path());
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.status, 0) << result.err;
 }
 
+// The help fits a screen (at most 40 lines); the manual page holds the rest.
 TEST_F(CliTest, HelpDescribesTheOptions) {
     const ProgramRun result = RunCli({"--help"}, dir_.path());
     EXPECT_EQ(result.status, 0);
-    for (const char* word : {"--raw", "--json", "--csv", "--summary", "--recursive", "--exif", "--rule", "method",
-                             "Examples", "Exit status"})
+    for (const char* word : {"--raw", "--json", "--csv", "--summary", "--recursive", "--jobs", "--exif", "--rule",
+                             "Examples", "Exit status", "pelquaro(1)"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
+    EXPECT_LE(std::count(result.out.begin(), result.out.end(), '\n'), 40) << result.out;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 // The four ways to read a file, on files where they disagree: what the
@@ -270,11 +377,15 @@ TEST(CliSamples, ExifCases) {
         int status;
     } cases[] = {
         {{"--raw", "--exif", "photo-065.exv"}, kOpenedLabel + "photo-065.exv\r\n" + kCountLabel + "68622\r\n", 0},
+        // The dialog's report has no line for a mechanical count: no count.
+        {{"--raw", "--exif", "photo-049.hif"}, kOpenedLabel + "photo-049.hif\r\n", 1},
+        // A body that keeps only a mechanical count: that count, marked, in
+        // the count column; it counts for the exit status.
         {{"photo-001.jpg", "photo-049.hif"},
-         "photo-001.jpg            2  exif  2005-03-18T02:55:18        MAKER D2Hs, serial 3001006\n"
-         "photo-049.hif     no count  exif  2026-04-06T15:12:42+08:00  SONY ILCE-7CM2, serial unknown  mechanical shutter 249044"
-         "  counts mechanical-shutter releases only\n",
-         1},
+         "          2  photo-001.jpg  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18\n"
+         "249044 mech  photo-049.hif  SONY ILCE-7CM2, serial unknown  2026-04-06T15:12:42+08:00  counts mechanical-shutter "
+         "releases only\n",
+         0},
         {{"--json", "--exif", "photo-001.jpg", "missing.jpg"},
          "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\","
          "\"mechanical_count\":null,"
@@ -308,7 +419,7 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
     ASSERT_LT(walked.size(), 260u);
     ASSERT_GE(dir.path().size() + 1 + walked.size(), 260u);
 
-    const std::string camera = "2005-03-18T02:55:18        MAKER D2Hs, serial 3001006\n";
+    const std::string camera = "  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18\n";
     const std::string json = "\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\",\"mechanical_count\":null,"
                              "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\","
                              "\"taken\":\"2005-03-18T02:55:18\",\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,"
@@ -320,9 +431,9 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
             std::string out;
             int status;
         } cases[] = {
-            {{}, path + "            2  exif  " + camera, 0},
-            {{"--rule"}, path + "            2  rule  " + camera, 0},
-            {{"--exif"}, path + "            2  exif  " + camera, 0},
+            {{}, "          2  " + path + camera, 0},
+            {{"--rule"}, "          2  " + path + camera, 0},
+            {{"--exif"}, "          2  " + path + camera, 0},
             {{"--json"}, "{\"path\":\"" + path + json, 0},
             {{"--csv"},
              "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_with,"
@@ -330,9 +441,13 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
                  ",,count,2,false,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18,,,,,Ver.1.00\r\n",
              0},
             {{"--summary", "--json"},
-             "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"files\":1,"
+             "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"firmware\":\"Ver.1.00\","
+             "\"files\":1,\"counted_files\":1,\"latest_count\":2,\"latest_taken\":\"2005-03-18T02:55:18\","
+             "\"earliest_count\":2,\"earliest_taken\":\"2005-03-18T02:55:18\","
              "\"lowest_count\":2,\"lowest_taken\":\"2005-03-18T02:55:18\",\"highest_count\":2,"
-             "\"highest_taken\":\"2005-03-18T02:55:18\",\"count_resets\":false,\"releases_per_day\":null,\"flags\":[]}\n",
+             "\"highest_taken\":\"2005-03-18T02:55:18\",\"lowest_mechanical_count\":null,"
+             "\"highest_mechanical_count\":null,\"count_resets\":false,\"releases_per_day\":null,\"no_count\":{},"
+             "\"usb_counter\":null,\"flags\":[]}\n",
              0},
             // The dialog could not open it: its answer.
             {{"--raw"}, kCannotOpenLine, 2},

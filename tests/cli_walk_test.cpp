@@ -1,8 +1,9 @@
 // The recursive walk over many files: the workers finish files out of order
 // (a few large files hold one of them back), yet the output keeps the walk's
-// order and the exit status stays the worst one seen.
+// order and the exit status stays the worst one seen, however many workers.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -101,6 +102,58 @@ TEST(CliWalk, EveryFormatAgreesWithOneFileAtATime) {
         std::string arguments = format;
         for (std::size_t i = 0; i < files.size(); i += 37) arguments += files[i].path + " ";
         EXPECT_EQ(RunCli(dir.path(), arguments).out, expected) << format;
+    }
+}
+
+// Every sample photo (JPEG, TIFF and raw files, HEIF, WebP, JPEG 2000, the
+// damaged one), files that only the byte rule reads (small, large enough to
+// be read in pieces, with the entry across the first two pieces), empty files
+// and a name that is not UTF-8, in nested folders: more than the pool's
+// window holds.
+void MakeMixedTree(const TempDir& dir) {
+    for (const char* folder : {"photos", "photos/copy", "rule", "rule/deep/er"}) dir.MakeDir(folder);
+    DIR* samples = opendir(PELQUARO_SAMPLES_DIR);
+    ASSERT_NE(samples, nullptr);
+    int copied = 0;
+    while (const dirent* entry = readdir(samples)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 6 || name.compare(0, 6, "photo-") != 0) continue;
+        const std::string bytes = ReadFileBytes(SamplePath(name));
+        dir.Write("photos/" + name, bytes);
+        if (++copied % 3 == 0) dir.Write("photos/copy/" + name, bytes);
+    }
+    closedir(samples);
+    ASSERT_GT(copied, 100);
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "rule/f" + std::to_string(i) + ".jpg";
+        if (i % 25 == 0) dir.Write(name, "");
+        else if (i % 7 == 0) dir.Write(name, "no entry here");
+        else dir.Write(name, "xy" + CountEntry(static_cast<unsigned>(1000 + i)));
+    }
+    std::string large(3u << 20, 'x');
+    large.replace((1u << 20) - 5, 12, CountEntry(4242));
+    dir.Write("rule/deep/large.nef", large);
+    dir.Write("rule/deep/er/\xFF\xFE.jpg", CountEntry(9));
+}
+
+// The output, standard error and exit status are the same for any number of
+// workers, in every form: the walk's order, the widths of the form for a
+// person, the summary's sums.
+TEST(CliWalk, EveryFormIsTheSameForAnyNumberOfJobs) {
+    TempDir dir;
+    MakeMixedTree(dir);
+    for (const char* form : {"", "--json", "--csv", "--raw", "--rule", "--exif", "--summary", "--summary --json",
+                             "--summary --csv", "--json --rule", "--raw --exif"}) {
+        const std::string arguments = std::string(form) + " -r photos rule";
+        const ProgramRun one = RunCli(dir.path(), arguments + " --jobs 1");
+        ASSERT_FALSE(one.out.empty()) << form;
+        ASSERT_NE(one.status, 0) << form;  // some files give no count
+        for (const char* jobs : {"-j 2", "-j3", "--jobs=7", "--jobs 64", ""}) {
+            const ProgramRun run = RunCli(dir.path(), arguments + " " + jobs);
+            EXPECT_TRUE(run.out == one.out) << form << " " << jobs;
+            EXPECT_EQ(run.err, one.err) << form << " " << jobs;
+            EXPECT_EQ(run.status, one.status) << form << " " << jobs;
+        }
     }
 }
 

@@ -70,7 +70,7 @@ class CurrentSamples(unittest.TestCase):
         self.assertEqual(len(lines), len(self.ROWS))
         for line, (name, make, model, count, mechanical, image_count) in zip(lines, self.ROWS):
             words = line.split()
-            self.assertEqual(words[:3], [name, str(count if count is not None else image_count), "exif"], line)
+            self.assertEqual(words[:2], [str(count if count is not None else image_count), name], line)
             self.assertIn(model, line)
             self.assertEqual("  image count, can reset" in line, image_count is not None, line)
             self.assertEqual(f"  mechanical shutter {mechanical}" in line, mechanical is not None, line)

@@ -46,6 +46,31 @@ TEST(EscapedForDisplay, Cases) {
     for (const auto& c : cases) EXPECT_EQ(EscapedForDisplay(c.text), c.shown) << c.shown;
 }
 
+// A Windows path as its users write it: the backslash, its separator, as it
+// is; what EscapedForDisplay escapes as its code point between < and >, a
+// form no Windows name can hold (no name holds a <, so a < is escaped too).
+// Two different names are never shown alike.
+TEST(EscapedWindowsPath, Cases) {
+    const struct {
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {"D:\\Photos\\x.jpg", "D:\\Photos\\x.jpg"},
+        {"\\\\?\\UNC\\server\\share\\a.jpg", "\\\\?\\UNC\\server\\share\\a.jpg"},
+        {"D:\\\xE7\x85\xA7\xE7\x89\x87\\\xEC\x82\xAC.jpg", "D:\\\xE7\x85\xA7\xE7\x89\x87\\\xEC\x82\xAC.jpg"},
+        {"D:\\photo_\xE2\x80\xAEgpj.exe", "D:\\photo_<U+202E>gpj.exe"},   // right-to-left override
+        {"a\xE2\x80\x8B" "b\xC2\xAD" "c", "a<U+200B>b<U+00AD>c"},          // zero-width space, soft hyphen
+        {"a\nb\x1b\x7f\xC2\x9B", "a<U+000A>b<U+001B><U+007F><U+009B>"},      // controls
+        {"line\xE2\x80\xA8", "line<U+2028>"},
+        {"\xF3\xA0\x80\x81", "<U+E0001>"},                                     // a tag
+        {"lone\xED\xA0\x80.jpg", "lone<U+D800>.jpg"},                          // a surrogate alone (WTF-8)
+        {"\xFF\xC3(", "<xFF><xC3>("},                                           // bytes that are no character
+        {"<U+202E>", "<U+003C>U+202E>"},                                         // not the character it names
+        {"a/b\\\\c", "a/b\\\\c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapedWindowsPath(c.path), c.shown) << c.shown;
+}
+
 // The columns a terminal gives each kind of character.
 // A Windows name holding a surrogate alone is held as WTF-8: the three bytes
 // of that surrogate are not UTF-8, so JSON and CSV give U+FFFD for each in
@@ -109,21 +134,28 @@ TEST(HumanOutput, CameraTextsAreEscaped) {
     std::snprintf(examination.camera.taken, sizeof examination.camera.taken, "2021\xE2\x80\x8B");
     std::string out;
     HumanLines({"a.jpg"}).Append(&out, "a.jpg", examination);
-    EXPECT_EQ(out, "a.jpg            5  exif  2021\\xe2\\x80\\x8b         "
-                   "  Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6\n");
+    EXPECT_EQ(out, "          5  a.jpg  Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6"
+                   "  2021\\xe2\\x80\\x8b\n");
 
     BodySummary body;
     body.make = examination.camera.make;
     body.model = examination.camera.model;
     body.serial = examination.camera.serial;
-    body.files = 1;
+    body.files = body.countedFiles = 1;
     body.lowest = body.highest = DatedCount{5, examination.camera.taken};
+    body.latest = body.earliest = BodyPhoto{5, examination.camera.taken};
+    body.firmware = "1.0\x1b";
     std::string table;
     AppendSummaryHuman(&table, {body});
-    const std::size_t rowAt = table.find('\n') + 1;
-    EXPECT_EQ(table.substr(rowAt),
-              "Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1  1\\n2\\xe2\\x81\\xa6      1  5 (2021\\xe2\\x80\\x8b)  "
-              "5 (2021\\xe2\\x80\\x8b)        -  releases\n");
+    EXPECT_EQ(table,
+              "Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6, firmware 1.0\\x1b:"
+              " 1 file, 1 with a count\n"
+              "  latest  5  2021\\xe2\\x80\\x8b\n");
+    // A body without a count is named by its maker, escaped too.
+    body.countedFiles = 0;
+    table.clear();
+    AppendSummaryHuman(&table, {body});
+    EXPECT_EQ(table, "No count in the files of 1 body:\n  Mak\\xe2\\x80\\xaeer: 1 body, 1 file\n");
 }
 
 }  // namespace

@@ -260,31 +260,75 @@ TEST(ReadStructurePass, WorkIsBoundedOnCraftedFiles) {
 
 // A reading given only the file's first bytes either answers as the whole
 // file does or says which bytes it needs; brought in block by block, as the
-// examination does, it reads little of a photo. Each pass sees a buffer of
+// examination does (few reads of 16 KiB from a device, few bytes in pages
+// from memory), it reads little of a photo. Each pass sees a buffer of
 // exactly the bytes in hand, so a read past them is caught (by ASan).
 TEST(ReadStructurePass, FirstBytesAnswerAsTheWholeFile) {
     const std::vector<SampleRow> rows = ReadSampleManifest();
     ASSERT_FALSE(rows.empty());
-    std::uint64_t bytesInFiles = 0, bytesRead = 0;
-    for (const SampleRow& row : rows) {
-        const std::string file = ReadFile(SamplePath(row.file));
-        const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-        std::uint64_t loaded = NextStructurePrefix(0, file.size());
-        StructurePass pass;
-        for (int passes = 1;; ++passes) {
-            ASSERT_LE(passes, StructureReader::kMaxPasses) << row.file;
-            const std::vector<unsigned char> prefix(bytes, bytes + loaded);
-            pass = ReadStructurePass(prefix.data(), prefix.size(), file.size());
-            if (pass.needEnd == 0) break;
-            ASSERT_GT(pass.needEnd, loaded) << row.file;
-            ASSERT_LE(pass.needEnd, file.size()) << row.file;
-            loaded = NextStructurePrefix(pass.needEnd, file.size());
+    for (const StructureReads reads : {kFewStructureReads, kFewStructureBytes}) {
+        std::uint64_t bytesInFiles = 0, bytesRead = 0;
+        for (const SampleRow& row : rows) {
+            const std::string file = ReadFile(SamplePath(row.file));
+            const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+            std::uint64_t loaded = NextStructurePrefix(0, file.size(), reads);
+            StructurePass pass;
+            for (int passes = 1;; ++passes) {
+                ASSERT_LE(passes, StructureReader::kMaxPasses) << row.file << " " << reads.first;
+                const std::vector<unsigned char> prefix(bytes, bytes + loaded);
+                pass = ReadStructurePass(prefix.data(), prefix.size(), file.size());
+                if (pass.needEnd == 0) break;
+                ASSERT_GT(pass.needEnd, loaded) << row.file;
+                ASSERT_LE(pass.needEnd, file.size()) << row.file;
+                loaded = NextStructurePrefix(pass.needEnd, file.size(), reads);
+            }
+            EXPECT_TRUE(pass.reading == ReadStructure(bytes, file.size())) << row.file << " " << reads.first;
+            bytesInFiles += file.size();
+            bytesRead += loaded;
         }
-        EXPECT_TRUE(pass.reading == ReadStructure(bytes, file.size())) << row.file;
-        bytesInFiles += file.size();
-        bytesRead += loaded;
+        EXPECT_LT(bytesRead * 4, bytesInFiles) << reads.first;
     }
-    EXPECT_LT(bytesRead * 4, bytesInFiles);
+}
+
+// A raw-like file whose maker note, recording `count`, lies at `noteAt`.
+std::string RawWithNoteAt(std::uint32_t noteAt, std::uint32_t count) {
+    const std::string note = std::string("Maker\0\x02\x10\0\0", 10) + TiffHeader(true) +
+                             tiff_bytes::Ifd({{0x00A7, 4, 1, U32(count, true)}}, true);
+    std::string file = TiffHeader(true) + tiff_bytes::Ifd({{0x8769, 4, 1, U32(26, true)}}, true) +
+                       tiff_bytes::Ifd({{0x927C, 7, static_cast<std::uint32_t>(note.size()), U32(noteAt, true)}}, true);
+    file.resize(noteAt, '\x55');
+    return file + note;
+}
+
+// The reading loop over all of `file`'s bytes, brought in as `reads` says,
+// without a view: as the command line reads a file, and a camera a photo.
+std::optional<StructuredReading> ReadThroughLoop(const std::string& file, StructureReads reads) {
+    StructureReader reader(file.size(), false, reads);
+    while (reader.Next() == StructureReader::Ask::kBytes) {
+        unsigned char* space = reader.Space();
+        if (space != nullptr)
+            std::memcpy(space, file.data() + reader.offset(), static_cast<std::size_t>(reader.length()));
+        reader.Gave(space != nullptr);
+    }
+    return reader.result();
+}
+
+// The reading loop keeps the room of one reading for the next on its thread:
+// what another file left there, past the bytes in hand, is never read.
+TEST(StructureReader, RoomLeftByAnotherFileIsNeverRead) {
+    const std::string first = RawWithNoteAt(10000, 1111), second = RawWithNoteAt(10000, 2222);
+    ASSERT_EQ(Read(second), 2222u);
+    for (const StructureReads reads : {kFewStructureBytes, kFewStructureReads}) {
+        const std::optional<StructuredReading> one = ReadThroughLoop(first, reads);
+        ASSERT_TRUE(one) << reads.first;
+        EXPECT_EQ(one->counts.count, 1111u) << reads.first;
+        // The second file's first bytes come into room that holds the first
+        // file's note where the second's lies.
+        const std::optional<StructuredReading> two = ReadThroughLoop(second, reads);
+        ASSERT_TRUE(two) << reads.first;
+        EXPECT_TRUE(*two == ReadStructure(reinterpret_cast<const unsigned char*>(second.data()), second.size()))
+            << reads.first;
+    }
 }
 
 // Where the count is recorded (under tag 0x00A7 in either byte order, or

@@ -56,6 +56,7 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
     dir.Write("walk/a.jpg", CountEntry(11));
     dir.Write("walk/z.jpg", CountEntry(12));
     dir.Write("\xFF\nname.jpg", CountEntry(13));
+    dir.Write("\xFFname.jpg", CountEntry(14));
     ASSERT_EQ(mkfifo((dir.path() + "/walk/fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink("loop", (dir.path() + "/walk/loop").c_str()), 0);
     ASSERT_EQ(symlink("fifo", (dir.path() + "/walk/to-fifo").c_str()), 0);
@@ -75,11 +76,21 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
          kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine + kCannotOpenLine +
              kCannotOpenLine,
          2},
-        {{"-r", "walk"}, "walk/a.jpg           11  rule  -\nwalk/z.jpg           12  rule  -\n", 0},
+        {{"-r", "walk"},
+         "         11  walk/a.jpg                       camera unknown                  date unknown\n"
+         "         12  walk/z.jpg                       camera unknown                  date unknown\n",
+         0},
+        {{"walk"},
+         "         11  walk/a.jpg                       camera unknown                  date unknown\n"
+         "         12  walk/z.jpg                       camera unknown                  date unknown\n",
+         0},
         {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"},
-         "walk/fifo     cannot open\nwalk/to-fifo  cannot open\nwalk/loop     cannot open\n", 2},
-        // The raw report repeats the name's bytes as they are, newline included.
-        {{"--raw", "\xFF\nname.jpg"}, kOpenedLabel + "\xFF\nname.jpg\r\n" + kCountLabel + "13\r\n", 0},
+         "cannot open  walk/fifo\ncannot open  walk/to-fifo\ncannot open  walk/loop\n", 2},
+        // The raw report would repeat the name's bytes as they are: a name
+        // with a newline, which the dialog could not be given, cannot be
+        // opened there (a byte that is not UTF-8 can).
+        {{"--raw", "\xFF\nname.jpg"}, kCannotOpenLine, 2},
+        {{"--raw", "\xFFname.jpg"}, kOpenedLabel + "\xFFname.jpg\r\n" + kCountLabel + "14\r\n", 0},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
@@ -115,10 +126,12 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
         std::string out;
         int status;
     } cases[] = {
-        {{"readable.jpg"}, "readable.jpg           21  rule  -\n", 0},
-        {{"secret.jpg", "readable.jpg"}, "secret.jpg    cannot open\nreadable.jpg           21  rule  -\n", 2},
-        {{"closed/inside.jpg"}, "closed/inside.jpg  cannot open\n", 2},
-        {{"-r", "closed"}, "closed  cannot open\n", 2},
+        {{"readable.jpg"}, "         21  readable.jpg  camera unknown                  date unknown\n", 0},
+        {{"secret.jpg", "readable.jpg"},
+         "cannot open  secret.jpg\n         21  readable.jpg  camera unknown                  date unknown\n", 2},
+        {{"closed/inside.jpg"}, "cannot open  closed/inside.jpg\n", 2},
+        {{"-r", "closed"}, "cannot open  closed\n", 2},
+        {{"closed"}, "cannot open  closed\n", 2},
     };
     for (const auto& c : cases) {
         const ProgramRun result = RunProgram(program, c.arguments, dir.path(), asUser);
@@ -126,6 +139,86 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
         EXPECT_EQ(result.status, c.status) << Label(c.arguments) << "\n" << result.err;
     }
     chmod((dir.path() + "/closed").c_str(), 0700);
+}
+
+// A child process that holds a write lease on `path` (as a file server does)
+// and keeps it when asked to give it up, until it is killed.
+class LeaseHolder {
+public:
+    explicit LeaseHolder(const std::string& path) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            signal(SIGIO, SIG_IGN);  // the system's request to give the lease up
+            const int file = open(path.c_str(), O_RDONLY);
+            const char answer = file >= 0 && fcntl(file, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+            if (write(ready[1], &answer, 1) != 1) _exit(1);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char answer = 'n';
+        held_ = child_ > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+        close(ready[0]);
+    }
+    ~LeaseHolder() {
+        if (child_ <= 0) return;
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    bool held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    bool held_ = false;
+};
+
+// A file under another program's lease: an opening would wait until the
+// system breaks the lease (45 s by default), one file per worker at a time.
+// Named, walked or reached by a link, it cannot be opened, at once, and says
+// why; the files beside it are examined.
+TEST(HostileCli, FileUnderALeaseCannotBeOpenedAndNothingWaits) {
+    TempDir dir;
+    dir.MakeDir("tree");
+    const std::string leased = dir.Write("tree/b-leased.jpg", CountEntry(31));
+    dir.Write("tree/a.jpg", CountEntry(30));
+    dir.Write("tree/c.jpg", CountEntry(32));
+    ASSERT_EQ(symlink("b-leased.jpg", (dir.path() + "/tree/d-link.jpg").c_str()), 0);
+    // A lease needs the file to be the holder's own (or CAP_LEASE): this
+    // test's file is, whoever runs it.
+    const LeaseHolder holder(leased);
+    if (!holder.held()) GTEST_SKIP() << "no write lease can be taken here (file system or fs.leases-enable)";
+
+    const std::string why = ": in use: another program holds a lease on it\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"tree/b-leased.jpg", "tree/a.jpg"},
+         "cannot open  tree/b-leased.jpg\n"
+         "         30  tree/a.jpg         camera unknown                  date unknown\n",
+         "pelquaro: cannot open tree/b-leased.jpg" + why},
+        {{"--exif", "tree/d-link.jpg"}, "cannot open  tree/d-link.jpg\n", "pelquaro: cannot open tree/d-link.jpg" + why},
+        {{"-r", "tree"},
+         "         30  tree/a.jpg                       camera unknown                  date unknown\n"
+         "cannot open  tree/b-leased.jpg\n"
+         "         32  tree/c.jpg                       camera unknown                  date unknown\n"
+         "cannot open  tree/d-link.jpg\n",
+         "pelquaro: cannot open tree/b-leased.jpg" + why + "pelquaro: cannot open tree/d-link.jpg" + why},
+        {{"--raw", "tree/b-leased.jpg"}, kCannotOpenLine, ""},
+        {{"--raw", "-r", "tree"},
+         OpenedLine("tree/a.jpg") + CountLine(30) + kCannotOpenLine + OpenedLine("tree/c.jpg") + CountLine(32) +
+             kCannotOpenLine,
+         ""},
+    };
+    for (const auto& c : cases) {
+        // A run that waited would be ended by RunProgram's alarm (status 142).
+        const ProgramRun result = RunProgram(PELQUARO_CLI, c.arguments, dir.path());
+        EXPECT_EQ(result.out, c.out) << Label(c.arguments);
+        EXPECT_EQ(result.err, c.err) << Label(c.arguments);
+        EXPECT_EQ(result.status, 2) << Label(c.arguments) << "\n" << result.err;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -486,8 +579,9 @@ bool MakeSparseFile(const std::string& path, const std::vector<std::pair<std::ui
 
 // Holes hold zero bytes and the entry holds 0xA7: only data, and the bytes
 // an entry could reach from it, are searched, yet the first entry is found
-// wherever it starts or ends. Through the mapping, and in pieces when the
-// file cannot be mapped.
+// wherever it starts or ends. Through the mapping (the dialog's reading), as
+// the command line reads (in pieces on Linux, from kReadInPiecesFrom bytes
+// on), and in pieces when the file cannot be mapped.
 TEST(HostileFile, SparseFilesAreSearchedOnlyAroundTheirData) {
     if (sizeof(std::size_t) < 8) GTEST_SKIP() << "a 32-bit build cannot map 8 GiB";
     TempDir dir;
@@ -528,7 +622,18 @@ TEST(HostileFile, SparseFilesAreSearchedOnlyAroundTheirData) {
         for (const std::string& path : paths) outcomes += ExamineCountingWork(path) + "\n";
         return outcomes;
     };
-    check(examineAll(), "mapped");
+    const auto viewAll = [&] {
+        std::string outcomes;
+        for (const std::string& path : paths) {
+            std::ostringstream report;
+            const std::uint64_t before = RuleBytesSearched();
+            ExamineFile(path.c_str(), kCountEntryPattern, kCountEntryPatternLength, report);
+            outcomes += report.str() + "|" + std::to_string(RuleBytesSearched() - before) + "\n";
+        }
+        return outcomes;
+    };
+    check(viewAll(), "mapped");
+    check(examineAll(), "as the command line reads");
 #ifndef PELQUARO_ADDRESS_SANITIZER
     check(InChildWithAddressSpace(kGiB, examineAll), "in pieces");
 #endif
@@ -552,13 +657,38 @@ TEST(HostileFile, UnmappableFileIsReadInPieces) {
         expected += OpenedLine(paths.back()) + CountLine(static_cast<unsigned>(back));
     }
     const std::string empty = dir.Write("empty.jpg", "");
-    const std::string reports = InChildWithAddressSpace(kGiB, [&] {
+    const auto examineAll = [&] {
         std::ostringstream report;
         for (const std::string& path : paths) ExamineWithReport(report, path.c_str(), CountMethod::kRule);
         const Examination none = ExamineWithReport(report, empty.c_str(), CountMethod::kRule);
         return report.str() + (none.status == ExamineStatus::kNotMapped ? "empty" : "not empty");
-    });
-    EXPECT_EQ(reports, expected + "empty");
+    };
+    EXPECT_EQ(InChildWithAddressSpace(kGiB, examineAll), expected + "empty");
+    // As the command line reads them where they can be mapped: in pieces on
+    // Linux (kReadInPiecesFrom), through the view elsewhere.
+    EXPECT_EQ(examineAll(), expected + "empty");
+}
+
+// A large file shortened to nothing between the check of what its name
+// leads to and its opening: the command line reads it by the size it had, in
+// pieces or (from kProbedFrom) through a view whose first pages it touches
+// to choose, and finds no count in the bytes gone, nor faults.
+TEST(HostileFile, LargeFileShortenedBeforeItIsReadGivesNoCount) {
+    TempDir dir;
+    static std::string s_path;
+    for (const std::uint64_t size : {kReadInPiecesFrom * 4, kProbedFrom * 2}) {
+        std::string bytes(static_cast<std::size_t>(size), 'x');
+        bytes.replace(static_cast<std::size_t>(size / 2) + 7, 12, CountEntry(66));
+        s_path = dir.Write("large.jpg", bytes);
+        std::ostringstream whole;
+        ASSERT_EQ(ExamineWithReport(whole, s_path.c_str(), CountMethod::kRule).count, 66u) << size;
+        g_betweenCheckAndOpen = [] { ASSERT_EQ(truncate(s_path.c_str(), 0), 0); };
+        std::ostringstream report;
+        const Examination examination = ExamineWithReport(report, s_path.c_str(), CountMethod::kRule);
+        g_betweenCheckAndOpen = nullptr;
+        EXPECT_FALSE(examination.count) << size;
+        EXPECT_EQ(report.str(), OpenedLine(s_path)) << size;
+    }
 }
 
 // Between the check that a name leads to a regular file and its opening for

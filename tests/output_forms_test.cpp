@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <optional>
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,16 +51,51 @@ TEST(OutputForms, CountThatCanReset) {
               "a.jpg,,count,7,true,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59,,,,,\r\n"
               "c.jpg,,no-count,,,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59,,,,,\r\n");
 
-    // The remark follows the camera, or stands where the camera would.
+    // The remark follows the date; a camera and a date unknown say so.
     std::string lines;
     HumanLines human({"a.jpg"});
     human.Append(&lines, "a.jpg", image);
     human.Append(&lines, "b.jpg", shutter);
     human.Append(&lines, "d.jpg", Counted(0, true, false));
     EXPECT_EQ(lines,
-              "a.jpg            7  exif  2018-09-06T15:23:59        FUJIFILM X-T3, serial unknown  image count, can reset\n"
-              "b.jpg            7  exif  2018-09-06T15:23:59        FUJIFILM X-T3, serial unknown\n"
-              "d.jpg            0  exif  -                          image count, can reset\n");
+              "          7  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        image count, can reset\n"
+              "          7  b.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59\n"
+              "          0  d.jpg  camera unknown                  date unknown               image count, can reset\n");
+}
+
+// The count first, right-aligned in 11 columns (the mechanical shutter's,
+// marked, where the body keeps only that); the path padded to a width fixed
+// at the start, a folder's files counted as wide as a card's; a longer name
+// takes its room on its own line only, so nothing moves during a walk.
+TEST(OutputForms, LineForAPersonKeepsItsColumns) {
+    Examination counted = Counted(2, false, true);
+    std::strcpy(counted.camera.serial, "3001006");
+    Examination mechanical = Counted({}, false, true);
+    mechanical.mechanical = 249044;
+    Examination missing;
+    missing.status = ExamineStatus::kCannotOpen;
+    Examination empty;
+    empty.status = ExamineStatus::kNotMapped;
+    std::string lines;
+    HumanLines human({"one.jpg"}, {"card"});  // card/DCIM/100CANON/IMG_0001.JPG: 31 columns
+    human.Append(&lines, "one.jpg", counted);
+    human.Append(&lines, "card/DCIM/100CANON/IMG_0001.JPG", mechanical);
+    human.Append(&lines, "card/DCIM/100CANON/a much longer name than any card's.JPG", counted);
+    human.Append(&lines, "card/b.jpg", Counted({}, false, false));
+    human.Append(&lines, "card/missing.jpg", missing);
+    human.Append(&lines, "card/empty.jpg", empty);
+    EXPECT_EQ(lines,
+              "          2  one.jpg                          FUJIFILM X-T3, serial 3001006   2018-09-06T15:23:59\n"
+              "249044 mech  card/DCIM/100CANON/IMG_0001.JPG  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59\n"
+              "          2  card/DCIM/100CANON/a much longer name than any card's.JPG  FUJIFILM X-T3, serial 3001006"
+              "   2018-09-06T15:23:59\n"
+              "   no count  card/b.jpg                       camera unknown                  date unknown\n"
+              "cannot open  card/missing.jpg\n"
+              "      empty  card/empty.jpg\n");
+    // The width of the paths given is held to 60 columns.
+    std::string wide;
+    HumanLines({}, {std::string(50, 'd')}).Append(&wide, "x", counted);
+    EXPECT_EQ(wide.find("FUJIFILM"), 11 + 2 + 60 + 2u) << wide;
 }
 
 TEST(OutputForms, WhyARecordedCountWasNotRead) {
@@ -71,9 +108,9 @@ TEST(OutputForms, WhyARecordedCountWasNotRead) {
     human.Append(&lines, "a.jpg", doubtful);
     human.Append(&lines, "b.jpg", withMechanical);
     EXPECT_EQ(lines,
-              "a.jpg     no count  exif  2018-09-06T15:23:59        FUJIFILM X-T3, serial unknown"
-              "  count not read: cipher keys doubtful\n"
-              "b.jpg            7  exif  -                          image count, can reset  mechanical shutter 5\n");
+              "   no count  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        count not read: cipher keys doubtful\n"
+              "          7  b.jpg  camera unknown                  date unknown               image count, can reset"
+              "  mechanical shutter 5\n");
     // JSON and CSV give no count, as for any file without one.
     std::string json;
     AppendJsonLine(&json, "a.jpg", doubtful);
@@ -132,7 +169,7 @@ TEST(OutputForms, WhyThereIsNoCount) {
     for (const auto& c : cases) {
         std::string line, json, csv;
         HumanLines({"a.jpg"}).Append(&line, "a.jpg", c.examination);
-        EXPECT_EQ(line, "a.jpg     no count  exif  2018-09-06T15:23:59        FUJIFILM X-T3, serial unknown  " +
+        EXPECT_EQ(line, "   no count  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        " +
                             std::string(c.sentence) + "\n")
             << c.code;
         AppendJsonLine(&json, "a.jpg", c.examination);
@@ -178,7 +215,7 @@ TEST(OutputForms, Caveats) {
     std::string line, json, csv;
     HumanLines({"a.jpg"}).Append(&line, "a.jpg", counted);
     EXPECT_EQ(line,
-              "a.jpg        68622  exif  2018-09-06T15:23:59        FUJIFILM X-T3, serial unknown  mechanical shutter 68620  "
+              "      68622  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        mechanical shutter 68620  "
               "counts electronic-shutter releases too; edited with GIMP 2.8.14: the count is the camera's unless a program "
               "changed it; a program moved the maker note; the count was read by the note's own rules; read from a DNG's copy "
               "of the camera's maker note (from DSC_0001.NEF)\n");
@@ -210,7 +247,8 @@ TEST(OutputForms, Caveats) {
         one.caveats = c.caveat;
         std::string oneLine, oneJson;
         HumanLines({"a.jpg"}).Append(&oneLine, "a.jpg", one);
-        EXPECT_EQ(oneLine, "a.jpg            5  exif  -                          " + std::string(c.sentence) + "\n") << c.code;
+        EXPECT_EQ(oneLine, "          5  a.jpg  camera unknown                  date unknown               " + std::string(c.sentence) + "\n")
+            << c.code;
         AppendJsonLine(&oneJson, "a.jpg", one);
         EXPECT_NE(oneJson.find(",\"caveats\":[\"" + std::string(c.code) + "\"],"), std::string::npos) << oneJson;
         const std::vector<const char*> codes = CaveatCodes(c.caveat);
@@ -219,101 +257,261 @@ TEST(OutputForms, Caveats) {
     }
 }
 
-TEST(OutputForms, SummarySaysWhatTheCountsCount) {
-    BodySummary fuji, canon, none;
-    fuji.make = "FUJIFILM";
-    fuji.model = "X-T3";
-    fuji.files = 2;
-    fuji.lowest = DatedCount{5, ""};
-    fuji.highest = DatedCount{7, ""};
-    fuji.countsReset = true;
-    canon.make = "Canon";
-    canon.model = "Canon EOS R5";
-    canon.files = 1;
-    canon.lowest = canon.highest = DatedCount{12260, ""};
-    none.make = "SONY";
-    none.model = "DSC-W7";
-    none.files = 1;
-    std::string table, json, csv;
-    AppendSummaryHuman(&table, {canon, fuji, none});
-    AppendSummaryJson(&json, {canon, fuji, none});
-    AppendSummaryCsv(&csv, {canon, fuji, none});
-    EXPECT_EQ(table,
-              "camera         serial   files  lowest (taken)        highest (taken)       per day  counted\n"
-              "Canon EOS R5   unknown      1  12260 (date unknown)  12260 (date unknown)        -  releases\n"
-              "FUJIFILM X-T3  unknown      2  5 (date unknown)      7 (date unknown)            -  images, can reset\n"
-              "SONY DSC-W7    unknown      1  -                     -                           -  -\n");
-    EXPECT_NE(json.find("\"highest_taken\":null,\"count_resets\":false,\"releases_per_day\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"highest_count\":7,\"highest_taken\":null,\"count_resets\":true,"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"highest_count\":null,\"highest_taken\":null,\"count_resets\":null,"), std::string::npos) << json;
-    EXPECT_EQ(csv,
-              "make,model,serial,files,lowest_count,lowest_taken,highest_count,highest_taken,count_resets,releases_per_day,"
-              "flags\r\n"
-              "Canon,Canon EOS R5,,1,12260,,12260,,false,,\r\n"
-              "FUJIFILM,X-T3,,2,5,,7,,true,,\r\n"
-              "SONY,DSC-W7,,1,,,,,,,\r\n");
+// A body of `files` files, `counted` of them counted, whose latest photo
+// holds `latest` and earliest `earliest` (dates unknown).
+BodySummary Body(const char* make, const char* model, std::size_t files, std::size_t counted,
+                 std::optional<std::uint32_t> latest = std::nullopt, std::optional<std::uint32_t> earliest = std::nullopt) {
+    BodySummary body;
+    body.make = make;
+    body.model = model;
+    body.files = files;
+    body.countedFiles = counted;
+    if (counted != 0) {
+        body.latest = BodyPhoto{latest, ""};
+        body.earliest = BodyPhoto{earliest ? earliest : latest, ""};
+    }
+    if (latest) {
+        body.highest = DatedCount{std::max(*latest, earliest.value_or(*latest)), ""};
+        body.lowest = DatedCount{std::min(*latest, earliest.value_or(*latest)), ""};
+    }
+    return body;
 }
 
-CountedFile File(const std::string& path, std::uint32_t count, const char* taken) {
+TEST(OutputForms, SummarySaysWhatTheCountsCount) {
+    const BodySummary canon = Body("Canon", "Canon EOS R5", 1, 1, 12260);
+    BodySummary fuji = Body("FUJIFILM", "X-T3", 3, 2, 7, 5);
+    fuji.countsReset = true;
+    BodySummary sony = Body("SONY", "ILCE-7CM2", 1, 1);
+    sony.lowestMechanical = sony.highestMechanical = 249044;
+    const BodySummary none = Body("SONY", "DSC-W7", 1, 0);
+    std::string table, json, csv;
+    AppendSummaryHuman(&table, {canon, fuji, none, sony});
+    AppendSummaryJson(&json, {canon, fuji, none, sony});
+    AppendSummaryCsv(&csv, {canon, fuji, none, sony});
+    // The latest count first, right-aligned; the earliest where it is another
+    // photo; the mechanical count beside; bodies without a count last.
+    EXPECT_EQ(table,
+              "Canon EOS R5, serial unknown: 1 file, 1 with a count\n"
+              "  latest       12260                     date unknown\n"
+              "FUJIFILM X-T3, serial unknown: 3 files, 2 with a count; image counts, can reset\n"
+              "  latest           7                     date unknown\n"
+              "  earliest         5                     date unknown  per day -\n"
+              "SONY ILCE-7CM2, serial unknown: 1 file, 1 with a count\n"
+              "  latest    no count  mechanical 249044  date unknown\n"
+              "\n"
+              "No count in the files of 1 body:\n"
+              "  SONY: 1 body, 1 file\n");
+    EXPECT_NE(json.find("{\"make\":\"Canon\",\"model\":\"Canon EOS R5\",\"serial\":null,\"firmware\":null,\"files\":1,"
+                        "\"counted_files\":1,\"latest_count\":12260,\"latest_taken\":null,\"earliest_count\":12260,"
+                        "\"earliest_taken\":null,\"lowest_count\":12260,\"lowest_taken\":null,\"highest_count\":12260,"
+                        "\"highest_taken\":null,\"lowest_mechanical_count\":null,\"highest_mechanical_count\":null,"
+                        "\"count_resets\":false,\"releases_per_day\":null,\"no_count\":{},\"usb_counter\":null,"
+                        "\"flags\":[]}\n"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"files\":3,\"counted_files\":2,\"latest_count\":7,\"latest_taken\":null,\"earliest_count\":5,"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"highest_count\":7,\"highest_taken\":null,\"lowest_mechanical_count\":null,"
+                        "\"highest_mechanical_count\":null,\"count_resets\":true,"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"model\":\"ILCE-7CM2\",\"serial\":null,\"firmware\":null,\"files\":1,\"counted_files\":1,"
+                        "\"latest_count\":null,\"latest_taken\":null,\"earliest_count\":null,\"earliest_taken\":null,"
+                        "\"lowest_count\":null,\"lowest_taken\":null,\"highest_count\":null,\"highest_taken\":null,"
+                        "\"lowest_mechanical_count\":249044,\"highest_mechanical_count\":249044,\"count_resets\":null,"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"counted_files\":0,\"latest_count\":null,"), std::string::npos) << json;
+    EXPECT_EQ(csv,
+              "make,model,serial,firmware,files,counted_files,latest_count,latest_taken,earliest_count,earliest_taken,"
+              "lowest_count,lowest_taken,highest_count,highest_taken,lowest_mechanical_count,highest_mechanical_count,"
+              "count_resets,releases_per_day,no_count,usb_counter,flags\r\n"
+              "Canon,Canon EOS R5,,,1,1,12260,,12260,,12260,,12260,,,,false,,,,\r\n"
+              "FUJIFILM,X-T3,,,3,2,7,,5,,5,,7,,,,true,,,,\r\n"
+              "SONY,DSC-W7,,,1,0,,,,,,,,,,,,,,,\r\n"
+              "SONY,ILCE-7CM2,,,1,1,,,,,,,,,249044,249044,,,,,\r\n");
+}
+
+// The bodies without a count, gathered per maker (one maker whatever the
+// case of its name) with the reasons their files give and how many of the
+// bodies that write none tell their count over USB; JSON and CSV give each
+// body's own reasons.
+TEST(OutputForms, SummaryOfBodiesWithoutACount) {
+    std::vector<BodySummary> bodies;
+    const auto add = [&bodies](const char* make, const char* model, std::size_t edited, std::size_t writesNone,
+                               std::optional<bool> usb) {
+        BodySummary body = Body(make, model, edited + writesNone, 0);
+        body.noCountFiles[static_cast<std::size_t>(NoCountReason::kEdited)] = edited;
+        body.noCountFiles[static_cast<std::size_t>(NoCountReason::kBodyRecordsNone)] = writesNone;
+        body.usbCounter = usb;
+        bodies.push_back(body);
+    };
+    // Canon: 9 bodies, 12 files: 8 edited, 4 whose body writes none, on
+    // three bodies that tell their count over USB and one that does not.
+    add("Canon", "Canon EOS 20D", 3, 0, std::nullopt);
+    add("Canon", "Canon EOS 40D", 1, 1, true);
+    add("Canon", "Canon EOS 5D", 1, 0, std::nullopt);
+    add("Canon", "Canon EOS 6D", 0, 1, true);
+    add("Canon", "Canon EOS 7D", 1, 1, true);
+    add("Canon", "Canon EOS M50", 1, 0, std::nullopt);
+    add("Canon", "Canon EOS R6", 1, 0, std::nullopt);
+    add("Canon", "Canon PowerShot G9", 0, 1, false);
+    add("Canon", "Canon PowerShot S70", 0, 0, std::nullopt);
+    bodies.back().files = 1;  // a file without a reason
+    add("EASTMAN KODAK COMPANY", "KODAK DX4900 ZOOM DIGITAL CAMERA", 0, 0, std::nullopt);
+    bodies.back().files = 1;
+    add("Eastman Kodak Company", "DC210 Zoom (V05.00)", 0, 1, true);
+    add("", "", 2, 0, std::nullopt);
+    BodySummary counted = Body("Canon", "Canon EOS R5", 1, 1, 12260);
+    bodies.insert(bodies.begin(), counted);
+    std::string table, json, csv;
+    AppendSummaryHuman(&table, bodies);
+    EXPECT_EQ(table,
+              "Canon EOS R5, serial unknown: 1 file, 1 with a count\n"
+              "  latest  12260  date unknown\n"
+              "\n"
+              "No count in the files of 12 bodies:\n"
+              "  Canon: 9 bodies, 13 files: 8 edited, 4 body writes none\n"
+              "    (3 of these bodies tell their count over USB)\n"
+              "  EASTMAN: 2 bodies, 2 files: 1 body writes none (this body tells its count over USB)\n"
+              "  maker unknown: 1 body, 2 files: 2 edited\n");
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+    AppendSummaryJson(&json, bodies);
+    EXPECT_NE(json.find("\"model\":\"Canon EOS 7D\",\"serial\":null,\"firmware\":null,\"files\":2,\"counted_files\":0,"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"releases_per_day\":null,\"no_count\":{\"edited\":1,\"body-records-none\":1},"
+                        "\"usb_counter\":true,\"flags\":[]}\n{\"make\":\"Canon\",\"model\":\"Canon EOS M50\""),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"no_count\":{\"body-records-none\":1},\"usb_counter\":false"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"model\":\"Canon EOS R5\",\"serial\":null,\"firmware\":null,\"files\":1,\"counted_files\":1,"),
+              std::string::npos) << json;
+    AppendSummaryCsv(&csv, {bodies[4]});
+    EXPECT_NE(csv.find("\r\nCanon,Canon EOS 6D,,,1,0,,,,,,,,,,,,,body-records-none:1,true,\r\n"), std::string::npos) << csv;
+}
+
+CountedFile File(const std::string& path, std::uint32_t count, const char* taken, const char* firmware = "") {
     CountedFile file;
     file.path = path;
     file.count = count;
-    std::strcpy(file.taken, taken);
+    file.taken = taken;
+    file.firmware = firmware;
     return file;
 }
 
-// Each flag: a line under its body's row for a person, a sentence per line in
-// the CSV's "flags" cell, an object in JSON's "flags"; names escaped for a
-// person and in CSV, given exactly in JSON (a name that is not UTF-8 in hex).
+// Each flag: lines under its body's for a person (at most 100 columns, broken
+// between the files it names), a sentence per line in the CSV's "flags"
+// cell, an object in JSON's "flags"; names escaped for a person and in CSV,
+// given exactly in JSON (a name that is not UTF-8 in hex). A count that went
+// down names the firmware of both files where they differ.
 TEST(OutputForms, SummaryFlags) {
-    BodySummary flagged, plain;
-    flagged.make = "MAKER CORPORATION";
-    flagged.model = "MAKER D600";
+    BodySummary flagged = Body("MAKER CORPORATION", "MAKER D600", 4, 4);
     flagged.serial = "6043213";
-    flagged.files = 3;
+    flagged.firmware = "Ver.1.10";
+    flagged.latest = BodyPhoto{12, "2018-02-12T00:00:00"};
+    flagged.earliest = BodyPhoto{53139, "2018-02-10T14:25:17"};
     flagged.lowest = DatedCount{5, "2018-02-11T00:00:00"};
     flagged.highest = DatedCount{56380, "2018-02-10T14:25:43"};
     flagged.countsDown.push_back({File("b\n.exv", 56380, "2018-02-10T14:25:43"), File("c.exv", 5, "2018-02-11T00:00:00")});
+    flagged.countsDown.push_back({File("c.exv", 5, "2018-02-11T00:00:00"),
+                                  File("d.exv", 12, "2018-02-12T00:00:00", "Ver.1.10")});
     flagged.tooFast = FilePair{File("a\xff.exv", 53139, "2018-02-10T14:25:17"), File("b\n.exv", 56380, "2018-02-10T14:25:43")};
     flagged.serialAlsoOn = {"MAKER D610", "Z\x1b"};
-    plain.make = "SONY";
-    plain.model = "DSC-W7";
-    plain.files = 1;
+    const BodySummary plain = Body("SONY", "DSC-W7", 1, 0);
     std::string table, json, csv;
     AppendSummaryHuman(&table, {flagged, plain});
     AppendSummaryJson(&json, {flagged, plain});
     AppendSummaryCsv(&csv, {flagged, plain});
     EXPECT_EQ(table,
-              "camera       serial   files  lowest (taken)           highest (taken)              per day  counted\n"
-              "MAKER D600   6043213      3  5 (2018-02-11T00:00:00)  56380 (2018-02-10T14:25:43)        -  releases\n"
+              "MAKER D600, serial 6043213, firmware Ver.1.10: 4 files, 4 with a count\n"
+              "  latest       12  2018-02-12T00:00:00\n"
+              "  earliest  53139  2018-02-10T14:25:17  per day -\n"
               "  ! count went down: 56380 in b\\n.exv (2018-02-10T14:25:43), later 5 in c.exv (2018-02-11T00:00:00)\n"
-              "  ! count rose faster than any camera releases (120 a second): 53139 in a\\xff.exv "
-              "(2018-02-10T14:25:17) to 56380 in b\\n.exv (2018-02-10T14:25:43)\n"
+              "  ! count went down: 5 in c.exv (2018-02-11T00:00:00, firmware unknown),\n"
+              "    later 12 in d.exv (2018-02-12T00:00:00, firmware Ver.1.10)\n"
+              "  ! count rose faster than any camera releases (120 a second):\n"
+              "    53139 in a\\xff.exv (2018-02-10T14:25:17) to 56380 in b\\n.exv (2018-02-10T14:25:43)\n"
               "  ! the same serial number on MAKER D610, Z\\x1b\n"
-              "SONY DSC-W7  unknown      1  -                        -                                  -  -\n");
+              "\n"
+              "No count in the files of 1 body:\n"
+              "  SONY: 1 body, 1 file\n");
     EXPECT_NE(json.find(
-                  ",\"releases_per_day\":null,\"flags\":["
+                  ",\"releases_per_day\":null,\"no_count\":{},\"usb_counter\":null,\"flags\":["
                   "{\"flag\":\"count_down\","
-                  "\"earlier\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\"},"
-                  "\"later\":{\"path\":\"c.exv\",\"count\":5,\"taken\":\"2018-02-11T00:00:00\"}},"
+                  "\"earlier\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\",\"firmware\":null},"
+                  "\"later\":{\"path\":\"c.exv\",\"count\":5,\"taken\":\"2018-02-11T00:00:00\",\"firmware\":null}},"
+                  "{\"flag\":\"count_down\","
+                  "\"earlier\":{\"path\":\"c.exv\",\"count\":5,\"taken\":\"2018-02-11T00:00:00\",\"firmware\":null},"
+                  "\"later\":{\"path\":\"d.exv\",\"count\":12,\"taken\":\"2018-02-12T00:00:00\",\"firmware\":\"Ver.1.10\"}},"
                   "{\"flag\":\"too_fast\","
                   "\"earlier\":{\"path\":\"a\xEF\xBF\xBD.exv\",\"path_hex\":\"61ff2e657876\",\"count\":53139,"
-                  "\"taken\":\"2018-02-10T14:25:17\"},"
-                  "\"later\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\"},"
+                  "\"taken\":\"2018-02-10T14:25:17\",\"firmware\":null},"
+                  "\"later\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\",\"firmware\":null},"
                   "\"bound_per_second\":120},"
                   "{\"flag\":\"serial_on_other_models\",\"models\":[\"MAKER D610\",\"Z\\u001b\"]}]}\n"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find(",\"releases_per_day\":null,\"flags\":[]}\n"), std::string::npos) << json;
-    EXPECT_EQ(csv,
-              "make,model,serial,files,lowest_count,lowest_taken,highest_count,highest_taken,count_resets,releases_per_day,"
-              "flags\r\n"
-              "MAKER CORPORATION,MAKER D600,6043213,3,5,2018-02-11T00:00:00,56380,2018-02-10T14:25:43,false,,"
-              "\"count went down: 56380 in b\\n.exv (2018-02-10T14:25:43), later 5 in c.exv (2018-02-11T00:00:00)\n"
-              "count rose faster than any camera releases (120 a second): 53139 in a\\xff.exv (2018-02-10T14:25:17) "
-              "to 56380 in b\\n.exv (2018-02-10T14:25:43)\n"
-              "the same serial number on MAKER D610, Z\\x1b\"\r\n"
-              "SONY,DSC-W7,,1,,,,,,,\r\n");
+    EXPECT_NE(json.find(",\"releases_per_day\":null,\"no_count\":{},\"usb_counter\":null,\"flags\":[]}\n"),
+              std::string::npos) << json;
+    EXPECT_NE(csv.find("\r\nMAKER CORPORATION,MAKER D600,6043213,Ver.1.10,4,4,12,2018-02-12T00:00:00,53139,"
+                       "2018-02-10T14:25:17,5,2018-02-11T00:00:00,56380,2018-02-10T14:25:43,,,false,,,,"
+                       "\"count went down: 56380 in b\\n.exv (2018-02-10T14:25:43), later 5 in c.exv (2018-02-11T00:00:00)\n"
+                       "count went down: 5 in c.exv (2018-02-11T00:00:00, firmware unknown), later 12 in d.exv "
+                       "(2018-02-12T00:00:00, firmware Ver.1.10)\n"
+                       "count rose faster than any camera releases (120 a second): 53139 in a\\xff.exv "
+                       "(2018-02-10T14:25:17) to 56380 in b\\n.exv (2018-02-10T14:25:43)\n"
+                       "the same serial number on MAKER D610, Z\\x1b\"\r\n"
+                       "SONY,DSC-W7,,,1,0,,,,,,,,,,,,,,,\r\n"),
+              std::string::npos)
+        << csv;
+}
+
+// What a walk leaves out as not photos, in one sentence: counted by
+// extension, the most common first, up to six kinds.
+TEST(OutputForms, FilesThatAreNotPhotos) {
+    const struct {
+        std::vector<std::string> paths;
+        std::string sentence;
+    } cases[] = {
+        {{}, ""},
+        {{"card/notes.txt"}, "1 file was not a photo: 1 .TXT"},
+        {{"a/1.xmp", "a/2.XMP", "b.c/README", "x.txt", "y.Xmp", ".profile", "a.b\\c", "d.tar.gz", "e.", "f.\xe2\x80\xae"
+          "exe", "g.toolongext", "h.xmp~"},
+         "12 files were not photos: 4 other, 3 .XMP, 3 with no extension, 1 .GZ, 1 .TXT"},
+        {{"a.a1", "b.a2", "c.a3", "d.a4", "e.a5", "f.a6", "g.a6", "h.a7", "i.a8"},
+         "9 files were not photos: 2 .A6, 1 .A1, 1 .A2, 1 .A3, 1 .A4, 1 .A5, 2 more"},
+    };
+    for (const auto& c : cases) {
+        NotPhotos notPhotos;
+        for (const std::string& path : c.paths) notPhotos.Add(path);
+        EXPECT_EQ(notPhotos.count(), c.paths.size());
+        EXPECT_EQ(notPhotos.Sentence(), c.sentence);
+    }
+}
+
+// The summary leaves out what is not a photo, and what did not open.
+TEST(OutputForms, SummaryLeavesOutWhatIsNotAPhoto) {
+    SummaryBuilder summary;
+    Examination text = Counted({}, false, false);
+    text.noCount = NoCountReason::kNotAPhoto;
+    Examination missing;
+    missing.status = ExamineStatus::kCannotOpen;
+    Examination empty;
+    empty.status = ExamineStatus::kNotMapped;
+    AddToSummary(&summary, "notes.txt", text);
+    AddToSummary(&summary, "missing.jpg", missing);
+    AddToSummary(&summary, "empty.jpg", empty);
+    EXPECT_TRUE(summary.Bodies().empty());
+    Examination edited = Counted({}, false, true);
+    edited.noCount = NoCountReason::kEdited;
+    Examination mechanical = Counted({}, false, true);
+    mechanical.mechanical = 249044;
+    AddToSummary(&summary, "a.jpg", edited);
+    AddToSummary(&summary, "b.jpg", mechanical);
+    const std::vector<BodySummary> bodies = summary.Bodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].files, 2u);
+    EXPECT_EQ(bodies[0].countedFiles, 1u);
+    EXPECT_EQ(bodies[0].highestMechanical, 249044u);
+    EXPECT_EQ(bodies[0].noCountFiles[static_cast<std::size_t>(NoCountReason::kEdited)], 1u);
 }
 
 }  // namespace

@@ -46,11 +46,14 @@ def main():
     text = raw.replace("\n", "")  # sentences run over line ends
     failures = []
 
-    # The example lines, run in the samples folder.
-    examples = [line[2:] for line in raw.splitlines() if re.match(r"  photo-\d+\.\w+ ", line)]
+    # The example lines, run in the samples folder: the count (or why there is
+    # none) first, then the file.
+    example = re.compile(r"  ( *(?:\d+(?: mech)?|no count|empty|cannot open))  (photo-\d+\.\w+)(?: |$)")
+    matches = [example.match(line) for line in raw.splitlines()]
+    examples = [match.string[2:] for match in matches if match]
     if not examples:
         failures.append("no example lines found")
-    paths = [line.split()[0] for line in examples]
+    paths = [match.group(2) for match in matches if match]
     written = subprocess.run([program, *paths], cwd=samples, capture_output=True, text=True).stdout.splitlines()
     if written != examples:
         failures.append("the examples:\n  readme:  " + "\n           ".join(examples) +

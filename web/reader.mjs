@@ -15,6 +15,12 @@ export const DEFAULT_SLICE = 8 * MiB;
 // handed on (the command line's window is as wide).
 export const IN_FLIGHT = 64;
 export const MAX_WAITING = 256;
+// The most bytes the readings in flight hold together. A reading holds the
+// file's bytes up to the furthest its structure leads to (up to 64 MiB, and
+// twice that while its room grows): 64 at once could need 8 GiB, where the
+// heap has 2. A reading that would pass this waits for others to end; the
+// oldest in flight never waits, so one always goes on.
+export const HELD_BUDGET = 512 * MiB;
 
 export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   // What the tests look at: the ranges the core asked for, the furthest byte
@@ -60,8 +66,9 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   }
 
   // Reads a file as far as the core asks, or until stopped() is true: its
-  // handle, the reading over, for finish().
-  async function read(blob, stopped = () => false) {
+  // handle, the reading over, for finish(). `hold(bytes)` is awaited before
+  // the reading comes to hold that many at once.
+  async function read(blob, { stopped = () => false, hold = null } = {}) {
     const file = Module._pq_open(blob.size, sliceSize);
     const readBytes = sliceReader(blob);
     try {
@@ -70,6 +77,10 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
         const length = Module._pq_length(file);
         stats.ranges += 1;
         stats.furthest = Math.max(stats.furthest, offset + length);
+        if (hold !== null) {
+          await hold(Module._pq_peak(file));
+          if (stopped()) break;
+        }
         const space = Module._pq_space(file);
         Module._pq_gave(file, space !== 0 && (await fill(readBytes, offset, length, space)) ? 1 : 0);
       }
@@ -112,16 +123,28 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   // Calls onRow(row) for each in the order given, which is also the order
   // they join the summary. A file is started only while fewer than
   // `maxWaiting` are started and not handed on, so a slow file holds back a
-  // bounded number of read ones. Once stopped() is true it starts no more
-  // files, reads no further into those started (a large file would hold a
-  // new batch back for as long as it takes to read) and hands none on.
-  async function examineMany(entries, onRow, { inFlight = IN_FLIGHT, maxWaiting = MAX_WAITING, stopped = () => false } = {}) {
+  // bounded number of read ones. The readings in flight hold `budget` bytes
+  // together at most (HELD_BUDGET), but for the oldest; a reading that
+  // still runs out of memory is read again alone, as it would be read on its
+  // own. Once stopped() is true it starts no more files, reads no further
+  // into those started (a large file would hold a new batch back for as
+  // long as it takes to read) and hands none on.
+  async function examineMany(entries, onRow, { inFlight = IN_FLIGHT, maxWaiting = MAX_WAITING, budget = HELD_BUDGET,
+                                               stopped = () => false } = {}) {
     const waiting = new Map();  // index -> handle of a file read, not yet handed on
     let next = 0;               // the next entry to start
     let handed = 0;             // the next entry to hand on
     let failed = null;
-    let wake;                   // wakes the lanes waiting for room
-    let room = new Promise((resolve) => { wake = resolve; });
+    const reading = new Set();  // the entries being read
+    let held = 0;               // the bytes the readings in flight may hold, together
+    let alone = 0;              // readings that wait to be read again alone
+    let readingAlone = false;   // one of them is read
+    let wake;                   // wakes the lanes waiting for room, bytes or being alone
+    let changed = new Promise((resolve) => { wake = resolve; });
+    const tell = () => {
+      wake();
+      changed = new Promise((resolve) => { wake = resolve; });
+    };
     const handOn = () => {
       while (waiting.has(handed)) {
         const file = waiting.get(handed);
@@ -129,18 +152,57 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
         handed += 1;
         onRow(finish(file, entries[handed - 1].path));
       }
-      wake();
-      room = new Promise((resolve) => { wake = resolve; });
+      tell();
     };
+    // Reads entry `index` within the budget: the oldest in flight takes
+    // what it needs, the others wait until it fits.
+    async function readHeld(index) {
+      let mine = 0;
+      const hold = async (peak) => {
+        while (peak > mine) {
+          let oldest = index;
+          for (const other of reading) oldest = Math.min(oldest, other);
+          if (oldest === index || held + peak - mine <= budget) {
+            held += peak - mine;
+            mine = peak;
+            return;
+          }
+          await changed;
+        }
+      };
+      reading.add(index);
+      try {
+        return await read(entries[index].blob, { stopped, hold });
+      } finally {
+        reading.delete(index);
+        held -= mine;
+        tell();
+      }
+    }
     async function lane() {
       try {
         while (next < entries.length && failed === null && !stopped()) {
-          if (next - handed >= maxWaiting) {
-            await room;
+          if (next - handed >= maxWaiting || alone > 0) {
+            await changed;
             continue;
           }
           const index = next++;
-          const file = await read(entries[index].blob, stopped);
+          let file = await readHeld(index);
+          if (!stopped() && Module._pq_out_of_memory(file) === 1) {
+            // Others held what it needed: once they are done, it is read
+            // with nothing else in flight, and no other started meanwhile.
+            Module._pq_close(file);
+            alone += 1;
+            while ((reading.size > 0 || readingAlone) && !stopped()) await changed;
+            readingAlone = true;
+            try {
+              file = await readHeld(index);
+            } finally {
+              readingAlone = false;
+              alone -= 1;
+              tell();
+            }
+          }
           if (stopped()) {
             Module._pq_close(file);
             break;
@@ -150,7 +212,7 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
         }
       } catch (error) {  // the core failed itself: no more files
         failed ??= error;
-        wake();
+        tell();
       }
     }
     await Promise.all(Array.from({ length: Math.max(1, inFlight) }, lane));

@@ -7,7 +7,9 @@
 //
 //     file = pq_open(size, sliceBytes)
 //     while (pq_next(file))   read the file's bytes [pq_offset, + pq_length)
-//                             into pq_space, then pq_gave(all of them?)
+//                             into pq_space (which holds pq_peak bytes at
+//                             most meanwhile), then pq_gave(all of them?)
+//     pq_out_of_memory(file): not read for want of memory, so try again alone
 //     pq_json(file, path), pq_csv(file, path), pq_summary_add(file, path)
 //     pq_close(file)
 //
@@ -58,7 +60,8 @@ struct FileReading {
     std::size_t ruleAsked = 0;          // the bytes of the piece asked for and not yet given
     Examination examination;            // the answer, once done
     bool done = false;
-    bool notRead = false;  // done without its bytes: kNotReadStatus
+    bool notRead = false;      // done without its bytes: kNotReadStatus
+    bool outOfMemory = false;  // not read for want of memory
 };
 
 SummaryBuilder summary;
@@ -97,7 +100,10 @@ void AfterStructure(FileReading* file) {
     if (examination.method != CountMethod::kRule) return Answer(file, std::nullopt);
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(file->sliceBytes, file->fileSize));
     file->rule.reset(new (std::nothrow) PieceSearch(piece, kCountEntryPattern, kCountEntryPatternLength));
-    if (!file->rule || file->rule->pieceBytes() == 0) NotRead(file);
+    if (!file->rule || file->rule->pieceBytes() == 0) {
+        file->outOfMemory = true;
+        NotRead(file);
+    }
 }
 
 const Examination& ExaminationOf(const FileReading* file) {
@@ -165,8 +171,22 @@ EMSCRIPTEN_KEEPALIVE double pq_length(const FileReading* file) {
 // reading is then over, not read).
 EMSCRIPTEN_KEEPALIVE unsigned char* pq_space(FileReading* file) {
     if (file->done) return nullptr;
-    return file->rule ? file->rule->Space() : file->structure.Space();
+    unsigned char* const space = file->rule ? file->rule->Space() : file->structure.Space();
+    if (space == nullptr) file->outOfMemory = true;
+    return space;
 }
+
+// The most bytes the reading holds while it takes the bytes asked for (call
+// after pq_next, before pq_space), so that the page can keep the sum over
+// the readings in flight within the heap.
+EMSCRIPTEN_KEEPALIVE double pq_peak(const FileReading* file) {
+    if (file->done) return 0;
+    return static_cast<double>(file->rule ? file->rule->heldBytes() : file->structure.peakHeld());
+}
+
+// 1 when the reading is over without its answer for want of memory (also
+// for no handle): read with fewer others at once, it may have it.
+EMSCRIPTEN_KEEPALIVE int pq_out_of_memory(const FileReading* file) { return file == nullptr || file->outOfMemory; }
 
 // The bytes asked for are in pq_space (`complete`), or they could not all
 // be had (0): the reading is then over, not read.

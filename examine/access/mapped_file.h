@@ -18,7 +18,8 @@ enum class OpenStatus {
     kMapped,       // open and mapped: data() and size() describe the whole file
     kCannotOpen,   // every failure to open: too long, missing, not a regular file, refused ...
     kNotMapped,    // opened, but no view of it could be made (length 0; on Windows also no address space)
-    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFew*, or none could be made):
+    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFew*, a large kEveryByteRead, or none
+                   // could be made):
                    // read it through descriptor()
 };
 
@@ -26,9 +27,19 @@ enum class OpenStatus {
 // and what the system is asked to read ahead.
 enum class FileUse {
     kEveryByte,       // mapped at once, read ahead in order
+    kEveryByteRead,   // the same, but Linux reads a file of kReadInPiecesFrom bytes or more in pieces (kOpened)
+                      // where that costs less than a view's faults: below kProbedFrom always, from it on when a
+                      // MiB of the view comes a page or a few at a time (the page cache holds the file in small
+                      // folios, or the pages come from a device)
     kFewBytes,        // POSIX: not mapped, the system asked to read nothing ahead (Windows maps it all the same)
     kFewCachedBytes,  // the same, but nothing asked: the bytes are expected in memory, where asking costs a call
 };
+
+// FileUse::kEveryByteRead (Linux): from kReadInPiecesFrom bytes a file is
+// read in pieces; from kProbedFrom, only when touching a MiB of its view
+// takes many faults. bench/rule_sizes measures the ways by size.
+inline constexpr std::uint64_t kReadInPiecesFrom = std::uint64_t(1) << 20;
+inline constexpr std::uint64_t kProbedFrom = std::uint64_t(4) << 20;
 
 // Why a file could not be opened, when it is not one of the system's errors.
 inline constexpr int kNotRegularFile = -1;
@@ -38,7 +49,9 @@ inline constexpr int kNotRegularFile = -1;
 class MappedFile {
 public:
     // Opens `path` as the user named it: what it leads to is checked before
-    // anything is opened, so a device or a FIFO is never opened.
+    // anything is opened, so a device or a FIFO is never opened. No opening
+    // waits: a file under another program's lease cannot be opened
+    // (EWOULDBLOCK on POSIX).
     OpenStatus Open(const char* path, PathPolicy policy, FileUse use = FileUse::kEveryByte);
 #ifndef _WIN32
     // Opens `name`, which the open directory `directory` (or AT_FDCWD) listed

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +13,46 @@
 #include <utility>
 #include <vector>
 
+#include "examine/access/fault_guard.h"
+
 void (*g_betweenCheckAndOpen)() = nullptr;
 
 namespace {
+
+#ifdef RUSAGE_THREAD
+// The page faults the calling thread has taken so far.
+long FaultsOfThisThread() {
+    struct rusage usage;
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return -1;
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Whether the system gives the view at `view` its pages in large pieces:
+// touching a MiB of it takes a fault or two where the page cache holds the
+// file in large folios (a view then reads it fastest, copying nothing), and
+// one for every few pages where it holds them one by one (reading the file
+// in pieces then costs less than the faults), or where the pages come from
+// a device. The MiB is the middle one: reading ahead, the system starts with
+// small folios. A file shortened meanwhile faults here; its view is kept,
+// and the reading of it sees the bytes gone.
+bool ViewComesInLargePieces(const unsigned char* view, std::size_t size) {
+    constexpr std::size_t kProbeBytes = 1 << 20;
+    constexpr long kMostFaults = 4;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0 || size < 2 * kProbeBytes) return true;
+    const std::size_t begin = size / 2 / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+    const long before = FaultsOfThisThread();
+    if (before < 0) return true;
+    volatile unsigned char seen = 0;  // so that the pages are read
+    auto touch = [&] {
+        for (std::size_t at = begin; at < begin + kProbeBytes; at += static_cast<std::size_t>(page))
+            seen = seen ^ view[at];
+    };
+    if (!ReadGuarded(view, size, touch)) return true;
+    const long after = FaultsOfThisThread();
+    return after >= before && after - before <= kMostFaults;
+}
+#endif
 
 template <typename Call>
 int RetriedOnSignal(Call call) {
@@ -34,7 +72,10 @@ FileDescriptor OpenRegularFile(int directory, const char* name, struct stat* inf
     // Linux: an O_PATH descriptor holds whatever the name leads to without
     // opening it. Once fstat says that object is a regular file, the object
     // itself, not the name (which may lead elsewhere by now), is opened for
-    // reading through /proc/self/fd.
+    // reading through /proc/self/fd, without waiting: a file another program
+    // holds a lease on (a file server's) would hold the open until the
+    // system breaks the lease (45 s by default); it fails at once instead
+    // (EWOULDBLOCK), as every opening here does.
     FileDescriptor handle(RetriedOnSignal([&] { return openat(directory, name, O_PATH | O_CLOEXEC); }));
     if (!handle) {
         *error = errno;
@@ -51,7 +92,7 @@ FileDescriptor OpenRegularFile(int directory, const char* name, struct stat* inf
     if (g_betweenCheckAndOpen) g_betweenCheckAndOpen();
     char self[48];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle.get());
-    FileDescriptor reopened(RetriedOnSignal([&] { return open(self, O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
+    FileDescriptor reopened(RetriedOnSignal([&] { return open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
     if (reopened || errno != ENOENT) {
         if (!reopened) *error = errno;
         return reopened;
@@ -182,13 +223,19 @@ OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* pa
 
     if (info.st_size <= 0) return OpenStatus::kNotMapped;
     length_ = static_cast<std::uint64_t>(info.st_size);
-    if (use != FileUse::kEveryByte) {
+    if (use == FileUse::kFewBytes || use == FileUse::kFewCachedBytes) {
         // Reading ahead, the system would read much of a photo from the
         // device to give the few blocks that hold its structure; and reading
         // those blocks costs less than mapping and unmapping the whole file.
+#ifdef POSIX_FADV_RANDOM  // macOS has no posix_fadvise: it reads ahead as it will
         if (use == FileUse::kFewBytes) posix_fadvise(file_.get(), 0, 0, POSIX_FADV_RANDOM);
+#endif
         return OpenStatus::kOpened;
     }
+#ifdef RUSAGE_THREAD
+    if (use == FileUse::kEveryByteRead && length_ >= kReadInPiecesFrom && length_ < kProbedFrom)
+        return OpenStatus::kOpened;
+#endif
     // A file larger than the address space, or a mapping refused (a limit on
     // the address space, a file system that cannot map), is read in pieces.
     if (length_ > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kOpened;
@@ -197,5 +244,12 @@ OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* pa
     if (view == MAP_FAILED) return OpenStatus::kOpened;
     view_ = MappedView({view, size});
     madvise(view, size, MADV_SEQUENTIAL);
+#ifdef RUSAGE_THREAD
+    if (use == FileUse::kEveryByteRead && length_ >= kProbedFrom &&
+        !ViewComesInLargePieces(static_cast<const unsigned char*>(view), size)) {
+        view_ = MappedView();
+        return OpenStatus::kOpened;
+    }
+#endif
     return OpenStatus::kMapped;
 }

@@ -9,14 +9,19 @@ namespace {
 // How a file is read: the byte rule reads every byte, the structure only the
 // few it leads to (kBest turns to the rule only outside known containers).
 FileUse UseOf(CountMethod method, BytesFrom from) {
-    if (method == CountMethod::kRule) return FileUse::kEveryByte;
+    if (method == CountMethod::kRule) return FileUse::kEveryByteRead;
     return from == BytesFrom::kMemory ? FileUse::kFewCachedBytes : FileUse::kFewBytes;
 }
 
-// The examination of a file `file` has just tried to open, as `opened` says.
-// `pattern` is the byte rule's. A structure whose bytes could not be read
-// (shortened meanwhile) holds no count.
-Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod method, Facts facts,
+// How the structure's bytes are read: from a device, few reads; from memory,
+// few bytes.
+StructureReads ReadsOf(BytesFrom from) { return from == BytesFrom::kMemory ? kFewStructureBytes : kFewStructureReads; }
+
+// The examination of a file `file` has just tried to open, as `opened` says,
+// its bytes expected `from` a device or memory. `pattern` is the byte rule's.
+// A structure whose bytes could not be read (shortened meanwhile) holds no
+// count.
+Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod method, Facts facts, BytesFrom from,
                           const unsigned char* pattern, std::size_t patternLength) {
     Examination result;
     result.method = FirstReading(method);
@@ -33,7 +38,7 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
         break;
     }
     std::optional<StructuredReading> structure;
-    if (method != CountMethod::kRule || facts == Facts::kWithCamera) structure = ReadStructureOf(file);
+    if (method != CountMethod::kRule || facts == Facts::kWithCamera) structure = ReadStructureOf(file, ReadsOf(from));
     if (structure) result.camera = structure->camera;
     result.method = AnsweringReading(method, structure.has_value(), structure && structure->knownContainer);
     std::optional<std::uint32_t> ruleCount;
@@ -47,7 +52,7 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
 Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts, BytesFrom from) {
     MappedFile file;
     const OpenStatus opened = file.Open(path, policy, UseOf(method, from));
-    return ExamineOpened(file, opened, method, facts, kCountEntryPattern, kCountEntryPatternLength);
+    return ExamineOpened(file, opened, method, facts, from, kCountEntryPattern, kCountEntryPatternLength);
 }
 
 #ifndef _WIN32
@@ -55,6 +60,6 @@ Examination ExamineAt(int directory, const char* name, const char* path, PathPol
                       Facts facts, BytesFrom from) {
     MappedFile file;
     const OpenStatus opened = file.OpenAt(directory, name, path, policy, UseOf(method, from));
-    return ExamineOpened(file, opened, method, facts, kCountEntryPattern, kCountEntryPatternLength);
+    return ExamineOpened(file, opened, method, facts, from, kCountEntryPattern, kCountEntryPatternLength);
 }
 #endif

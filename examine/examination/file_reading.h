@@ -18,9 +18,9 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
 // What the file's structure holds (structure.h), or nothing when the bytes
 // it leads to could not be read (shortened meanwhile, no memory), through
 // the reading loop (structure_reader.h): a file with no view is read in
-// passes over its first bytes, and what lies far through a mapping made for
-// the purpose.
-std::optional<StructuredReading> ReadStructureOf(const MappedFile& file);
+// passes over its first bytes, brought in as `reads` says, and what lies far
+// through a mapping made for the purpose.
+std::optional<StructuredReading> ReadStructureOf(const MappedFile& file, StructureReads reads);
 
 // The bytes the byte rule has searched on this thread so far: tests count the
 // work done with it.

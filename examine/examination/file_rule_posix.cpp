@@ -50,7 +50,8 @@ bool NextData(int descriptor, std::uint64_t from, std::uint64_t length, Range* d
 // pattern's non-zero bytes in data: from `reachBack` bytes before a run of
 // data to `reachOn` bytes past it. Windows that meet are joined, so they are
 // searched in file order and the first match found is the lowest. A pattern
-// of zero bytes only is searched everywhere.
+// of zero bytes only is searched everywhere, and so is a file of one piece or
+// less.
 template <typename Search>
 std::optional<std::uint32_t> SearchDataWindows(int descriptor, std::uint64_t length, const unsigned char* pattern,
                                                std::size_t patternLength, Search search) {
@@ -60,7 +61,8 @@ std::optional<std::uint32_t> SearchDataWindows(int descriptor, std::uint64_t len
         first = std::min(first, i);
         last = i;
     }
-    if (first == patternLength) return search(Range{0, length});
+    // Asking where a small file's holes are costs more than searching them.
+    if (first == patternLength || length <= kPieceBytes) return search(Range{0, length});
     const std::uint64_t reachBack = last;
     const std::uint64_t reachOn = patternLength + 2 - 1 - first;
     Range window{0, 0};
@@ -105,8 +107,11 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
         return count;
     }
     // No view: pieces read in turn, in order. No larger than the file (most
-    // files examined this way are small).
-    posix_fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // files examined this way are small, and read in one piece: for them the
+    // advice to read ahead would change nothing).
+#ifdef POSIX_FADV_SEQUENTIAL  // macOS has no posix_fadvise
+    if (file.length() > kPieceBytes) posix_fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
     PieceSearch search(static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, file.length())), pattern,
                        patternLength);
     if (search.pieceBytes() == 0) throw std::bad_alloc();

@@ -44,9 +44,9 @@ bool ReadThroughView(const MappedFile& file, std::uint64_t length, StructureRead
 
 std::uint64_t StructureBytesBroughtIn() { return t_structureBytes; }
 
-std::optional<StructuredReading> ReadStructureOf(const MappedFile& file) {
+std::optional<StructuredReading> ReadStructureOf(const MappedFile& file, StructureReads reads) {
     const bool viewed = file.data() != nullptr;
-    StructureReader reader(viewed ? file.size() : file.length(), true);
+    StructureReader reader(viewed ? file.size() : file.length(), true, reads);
     if (viewed) {
         auto read = [&] { reader.ReadWhole(file.data(), file.size()); };
         if (!ReadGuarded(file.data(), file.size(), read)) reader.Gave(false);

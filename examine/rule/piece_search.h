@@ -22,6 +22,8 @@ public:
     PieceSearch(std::size_t pieceBytes, const unsigned char* pattern, std::size_t patternLength);
 
     std::size_t pieceBytes() const { return pieceBytes_; }
+    // The bytes it holds: a piece and what the piece before left.
+    std::size_t heldBytes() const { return buffer_ ? carry_ + pieceBytes_ : 0; }
     // Where the next piece goes: room for pieceBytes() bytes.
     unsigned char* Space() { return buffer_.get() + carried_; }
     // Searches the `length` bytes just read into Space(), after what the

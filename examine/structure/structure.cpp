@@ -107,8 +107,8 @@ StructuredReading ReadStructure(const unsigned char* data, std::size_t length) {
     return ReadStructurePass(data, length, length).reading;
 }
 
-std::uint64_t NextStructurePrefix(std::uint64_t needEnd, std::uint64_t fileSize) {
-    const std::uint64_t wanted = needEnd < kStructureBlock ? kStructureBlock : needEnd;
-    const std::uint64_t rounded = wanted + (kStructureBlock - 1 - (wanted - 1) % kStructureBlock);
+std::uint64_t NextStructurePrefix(std::uint64_t needEnd, std::uint64_t fileSize, StructureReads reads) {
+    const std::uint64_t wanted = needEnd < reads.first ? reads.first : needEnd;
+    const std::uint64_t rounded = wanted + (reads.block - 1 - (wanted - 1) % reads.block);
     return rounded < fileSize ? rounded : fileSize;
 }

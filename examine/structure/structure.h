@@ -73,11 +73,23 @@ struct StructurePass {
 // `fileSize` bytes.
 StructurePass ReadStructurePass(const unsigned char* data, std::size_t loaded, std::uint64_t fileSize);
 
-// The first bytes to bring in, and the block the amounts brought in are
-// rounded to: most photos keep all of their structure in the first block.
-constexpr std::uint64_t kStructureBlock = 16 * 1024;
+// How the reading loop brings in a file's first bytes: the first read, and
+// the block that later ones are rounded up to.
+struct StructureReads {
+    std::uint64_t first;
+    std::uint64_t block;
+};
+// Where each read waits for a device, a camera or a browser: few reads, the
+// first (a block) answering most photos whole.
+inline constexpr std::uint64_t kStructureBlock = 16 * 1024;
+inline constexpr StructureReads kFewStructureReads{kStructureBlock, kStructureBlock};
+// Where the bytes are in memory and a read is a cheap system call whose cost
+// grows with the pages it copies: what the structure needs, in pages. Half of
+// the sample photos answer within their first 4 KiB.
+inline constexpr StructureReads kFewStructureBytes{4 * 1024, 4 * 1024};
 
 // How many of the file's first bytes to hold for the pass after one that
-// needed the bytes up to `needEnd` (or 0 for the first pass): whole blocks,
-// not past the file's end.
-std::uint64_t NextStructurePrefix(std::uint64_t needEnd, std::uint64_t fileSize);
+// needed the bytes up to `needEnd` (or 0 for the first pass): whole blocks
+// of `reads`, at least its first read, not past the file's end.
+std::uint64_t NextStructurePrefix(std::uint64_t needEnd, std::uint64_t fileSize,
+                                  StructureReads reads = kFewStructureReads);

@@ -2,11 +2,55 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
-StructureReader::StructureReader(std::uint64_t fileSize, bool canMapWholeFile)
-    : fileSize_(fileSize), canMapWholeFile_(canMapWholeFile), wanted_(NextStructurePrefix(0, fileSize)) {
+#if defined(__SANITIZE_ADDRESS__)
+#define PELQUARO_POISONS_ROOM 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELQUARO_POISONS_ROOM 1
+#endif
+#endif
+#ifdef PELQUARO_POISONS_ROOM
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// The room of a reading finished on this thread, kept for the next one when
+// it is no larger than this (about the most a reading that can take a view
+// holds): a folder of photos then costs no allocation per photo, nor the
+// fresh pages of the system that an allocation this large may take, and a
+// thread keeps at most this much.
+constexpr std::size_t kMostRoomKept = StructureReader::kFarAway + kStructureBlock;
+
+thread_local std::unique_ptr<unsigned char[]> t_spareRoom;
+thread_local std::size_t t_spareRoomSize = 0;
+
+// Under AddressSanitizer, the room past the bytes in hand cannot be read
+// (they may be another file's).
+void MarkInHand(unsigned char* room, std::size_t roomSize, std::size_t inHand) {
+#ifdef PELQUARO_POISONS_ROOM
+    ASAN_UNPOISON_MEMORY_REGION(room, inHand);
+    ASAN_POISON_MEMORY_REGION(room + inHand, roomSize - inHand);
+#else
+    (void)room;
+    (void)roomSize;
+    (void)inHand;
+#endif
+}
+
+}  // namespace
+
+StructureReader::StructureReader(std::uint64_t fileSize, bool canMapWholeFile, StructureReads reads)
+    : fileSize_(fileSize),
+      canMapWholeFile_(canMapWholeFile),
+      reads_(reads),
+      wanted_(NextStructurePrefix(0, fileSize, reads)) {
     if (fileSize == 0) Finish(StructuredReading());
 }
+
+StructureReader::~StructureReader() { ReleaseRoom(); }
 
 StructureReader::Ask StructureReader::Next() {
     if (done_) return Ask::kNothing;
@@ -30,29 +74,43 @@ unsigned char* StructureReader::Space() {
         Finish(std::nullopt);
         return nullptr;
     }
-    try {
-        if (heldSize_ != wanted_) {
-            std::unique_ptr<unsigned char[]> room(new unsigned char[static_cast<std::size_t>(wanted_)]);
-            if (loaded_ > 0) std::memcpy(room.get(), held_.get(), static_cast<std::size_t>(loaded_));
-            held_ = std::move(room);
-            heldSize_ = static_cast<std::size_t>(wanted_);
+    const std::size_t wanted = static_cast<std::size_t>(wanted_);
+    if (heldSize_ < wanted) {
+        std::unique_ptr<unsigned char[]> room;
+        std::size_t roomSize = wanted;
+        if (t_spareRoomSize >= wanted) {
+            room = std::move(t_spareRoom);
+            roomSize = t_spareRoomSize;
+            t_spareRoomSize = 0;
+        } else {
+            room.reset(new (std::nothrow) unsigned char[wanted]);
+            if (!room) {
+                Finish(std::nullopt);
+                return nullptr;
+            }
         }
-    } catch (const std::bad_alloc&) {
-        Finish(std::nullopt);
-        return nullptr;
+        MarkInHand(room.get(), roomSize, static_cast<std::size_t>(loaded_));
+        if (loaded_ > 0) std::memcpy(room.get(), held_.get(), static_cast<std::size_t>(loaded_));
+        ReleaseRoom();
+        held_ = std::move(room);
+        heldSize_ = roomSize;
     }
+    MarkInHand(held_.get(), heldSize_, wanted);
+    spaceGiven_ = true;
     return held_.get() + loaded_;
 }
 
 void StructureReader::Gave(bool complete) {
     if (done_) return;
-    if (!complete || heldSize_ != wanted_) {
+    if (!complete || !spaceGiven_) {
         Finish(std::nullopt);
         return;
     }
+    spaceGiven_ = false;
     bytesBroughtIn_ += wanted_ - loaded_;
     loaded_ = wanted_;
-    const StructurePass pass = ReadStructurePass(held_.get(), heldSize_, fileSize_);
+    MarkInHand(held_.get(), heldSize_, static_cast<std::size_t>(loaded_));
+    const StructurePass pass = ReadStructurePass(held_.get(), static_cast<std::size_t>(loaded_), fileSize_);
     if (pass.needEnd == 0) {
         Finish(pass.reading);
         return;
@@ -63,7 +121,7 @@ void StructureReader::Gave(bool complete) {
     }
     ++passes_;
     knownContainer_ = pass.reading.knownContainer;
-    wanted_ = NextStructurePrefix(pass.needEnd, fileSize_);
+    wanted_ = NextStructurePrefix(pass.needEnd, fileSize_, reads_);
 }
 
 void StructureReader::ReadWhole(const unsigned char* data, std::size_t size) {
@@ -82,6 +140,17 @@ void StructureReader::NoWholeFile() {
 void StructureReader::Finish(std::optional<StructuredReading> result) {
     result_ = result;
     done_ = true;
+    ReleaseRoom();
+}
+
+// The room goes back to this thread's spare when it is small enough and
+// larger than the spare it has.
+void StructureReader::ReleaseRoom() {
+    if (held_ && heldSize_ <= kMostRoomKept && heldSize_ > t_spareRoomSize) {
+        MarkInHand(held_.get(), heldSize_, heldSize_);
+        t_spareRoom = std::move(held_);
+        t_spareRoomSize = heldSize_;
+    }
     held_.reset();
     heldSize_ = 0;
 }

@@ -36,7 +36,11 @@ public:
     // and touching its pages there.
     static constexpr std::uint64_t kFarAway = 256 * 1024;
 
-    StructureReader(std::uint64_t fileSize, bool canMapWholeFile);
+    // `reads`: how the first bytes are brought in (structure.h).
+    StructureReader(std::uint64_t fileSize, bool canMapWholeFile, StructureReads reads = kFewStructureReads);
+    ~StructureReader();
+    StructureReader(const StructureReader&) = delete;
+    StructureReader& operator=(const StructureReader&) = delete;
 
     enum class Ask {
         kNothing,    // the reading is over: result()
@@ -53,6 +57,10 @@ public:
     // Whether all the bytes asked for were written (fewer: the file shrank
     // or could not be read, and the reading is over, with no answer).
     void Gave(bool complete);
+    // The most bytes the reader holds while it takes the bytes asked for:
+    // those it holds, and while Space() makes room for more, that room too.
+    // Whoever reads many files at once can keep their sum in bounds.
+    std::uint64_t peakHeld() const { return heldSize_ != wanted_ ? heldSize_ + wanted_ : heldSize_; }
 
     // The reading over a view of all `size` bytes of the file. A mapped
     // file's bytes can fault when read: the caller guards this call
@@ -74,14 +82,19 @@ public:
 private:
     void Finish(std::optional<StructuredReading> result);
 
+    void ReleaseRoom();
+
     std::uint64_t fileSize_;
     bool canMapWholeFile_;
-    // Room for the file's first heldSize_ bytes, not cleared first: only the
-    // bytes [0, loaded_) are read, and those were all written.
+    StructureReads reads_;
+    // Room for heldSize_ bytes, not cleared first and perhaps left over from
+    // another file's reading on this thread: only the bytes [0, loaded_) are
+    // read, and those were all written for this file.
     std::unique_ptr<unsigned char[]> held_;
     std::size_t heldSize_ = 0;
     std::uint64_t loaded_ = 0;  // the file's bytes [0, loaded_) are in held_
     std::uint64_t wanted_ = 0;         // the bytes [0, wanted_) the next pass needs
+    bool spaceGiven_ = false;  // Space() has given room for the bytes up to wanted_
     int passes_ = 0;
     bool allOfIt_ = false;   // no view could be had: the whole file is brought in
     bool done_ = false;

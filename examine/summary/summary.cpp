@@ -31,13 +31,16 @@ bool LaterDate(std::string_view a, std::string_view b) {
     return a > b;
 }
 
-void Consider(const DatedCount& candidate, bool lower, std::optional<DatedCount>* best) {
-    if (!*best || (lower ? candidate.count < (*best)->count : candidate.count > (*best)->count)) {
-        *best = candidate;
-        return;
-    }
-    if (candidate.count != (*best)->count || candidate.taken.empty()) return;
-    if ((*best)->taken.empty() || LaterDate(candidate.taken, (*best)->taken) == lower) *best = candidate;
+// Whether the file of `count` taken at `taken` takes the place of `best`,
+// the lowest count (`lower`) or the highest.
+void Consider(std::uint32_t count, std::string_view taken, bool lower, std::optional<DatedCount>* best) {
+    bool better = !*best || (lower ? count < (*best)->count : count > (*best)->count);
+    if (!better && count == (*best)->count && !taken.empty())
+        better = (*best)->taken.empty() || LaterDate(taken, (*best)->taken) == lower;
+    if (!better) return;
+    if (!*best) best->emplace();
+    (*best)->count = count;
+    (*best)->taken.assign(taken.data(), taken.size());  // in the room it has
 }
 
 }  // namespace
@@ -74,7 +77,7 @@ std::optional<std::int64_t> SecondsBetween(std::string_view from, std::string_vi
 }
 
 std::string CameraName(std::string_view make, std::string_view model) {
-    const std::string_view firstWord = make.substr(0, make.find(' '));
+    const std::string_view firstWord = MakerWord(make);
     bool modelNamesMake = !firstWord.empty() && model.size() >= firstWord.size();
     for (std::size_t i = 0; modelNamesMake && i < firstWord.size(); ++i)
         modelNamesMake = std::tolower(static_cast<unsigned char>(model[i])) ==
@@ -84,63 +87,178 @@ std::string CameraName(std::string_view make, std::string_view model) {
     return std::string(make) + " " + std::string(model);
 }
 
-void SummaryBuilder::Add(const std::string& path, const CameraFacts& camera, std::optional<std::uint32_t> count,
-                         bool countResets) {
-    Body& body = bodies_[{camera.make, camera.model, camera.serial}];
-    BodySummary& summary = body.summary;
-    if (summary.files++ == 0) {
-        summary.make = camera.make;
-        summary.model = camera.model;
-        summary.serial = camera.serial;
-    }
-    if (!count) return;
-    summary.countsReset = summary.countsReset || countResets;
-    const DatedCount dated{*count, camera.taken};
-    Consider(dated, true, &summary.lowest);
-    Consider(dated, false, &summary.highest);
-    if (countResets || !TakenSeconds(camera.taken)) return;
-    CountedFile file;
-    file.path = path;
-    file.count = *count;
-    std::memcpy(file.taken, camera.taken, sizeof file.taken);
-    body.dated.push_back(std::move(file));
+std::string_view MakerWord(std::string_view make) { return make.substr(0, make.find(' ')); }
+
+bool SameMaker(std::string_view make, std::string_view other) {
+    const std::string_view a = MakerWord(make), b = MakerWord(other);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
 }
 
 namespace {
 
+bool Dated(std::string_view taken) { return TakenSeconds(taken).has_value(); }
+
+// Whether the photo of `count` taken at `taken` is newer than `photo`: a
+// date is newer than none; of one date (or none), a count above a lower
+// one, a count above none.
+bool Newer(std::optional<std::uint32_t> count, std::string_view taken, const BodyPhoto& photo) {
+    if (Dated(taken) != Dated(photo.taken)) return Dated(taken);
+    if (Dated(taken) && taken != photo.taken) return LaterDate(taken, photo.taken);
+    if (count.has_value() != photo.count.has_value()) return count.has_value();
+    return count && *count > *photo.count;
+}
+
+// Whether that photo is earlier than `photo`: a date before none; of one
+// date (or none), a count below a higher one, a count before none.
+bool Earlier(std::optional<std::uint32_t> count, std::string_view taken, const BodyPhoto& photo) {
+    if (Dated(taken) != Dated(photo.taken)) return Dated(taken);
+    if (Dated(taken) && taken != photo.taken) return LaterDate(photo.taken, taken);
+    if (count.has_value() != photo.count.has_value()) return count.has_value();
+    return count && *count < *photo.count;
+}
+
+void Lowest(std::uint32_t value, std::optional<std::uint32_t>* lowest) {
+    if (!*lowest || value < **lowest) *lowest = value;
+}
+void Highest(std::uint32_t value, std::optional<std::uint32_t>* highest) {
+    if (!*highest || value > **highest) *highest = value;
+}
+
+constexpr std::size_t kTextChunk = 1 << 16;
+
+}  // namespace
+
+std::uint64_t SummaryBuilder::Keep(std::string_view path, std::string_view taken) {
+    const std::size_t length = path.size() + taken.size();
+    if (texts_.empty() || texts_.back().capacity() - texts_.back().size() < length) {
+        texts_.emplace_back();
+        texts_.back().reserve(std::max(kTextChunk, length));
+    }
+    std::string& chunk = texts_.back();
+    const std::uint64_t at = (std::uint64_t(texts_.size() - 1) << 32) | chunk.size();
+    chunk.append(path.data(), path.size()).append(taken.data(), taken.size());
+    return at;
+}
+
+std::string_view SummaryBuilder::Text(std::uint64_t at, std::size_t length) const {
+    return std::string_view(texts_[at >> 32]).substr(at & 0xFFFFFFFFu, length);
+}
+
+CountedFile SummaryBuilder::Named(const Body& body, const KeptFile& file) const {
+    CountedFile named;
+    named.path = std::string(Text(file.textAt, file.pathLength));
+    named.count = file.count;
+    named.taken = std::string(Text(file.textAt + file.pathLength, file.takenLength));
+    if (file.firmware != 0) named.firmware = body.firmwares[file.firmware - 1];
+    return named;
+}
+
+void SummaryBuilder::Add(const std::string& path, const CameraFacts& camera, const SummaryCounts& counts) {
+    const auto inserted = bodies_.try_emplace({camera.make, camera.model, camera.serial});
+    Body& body = inserted.first->second;
+    BodySummary& summary = body.summary;
+    if (inserted.second) {
+        body.id = static_cast<std::uint32_t>(bodies_.size() - 1);
+        summary.make = camera.make;
+        summary.model = camera.model;
+        summary.serial = camera.serial;
+    }
+    ++summary.files;
+    const std::string_view taken(camera.taken);
+    // The firmware of the newest photo that names one.
+    const std::string_view firmware(camera.firmware);
+    std::uint16_t firmwareIndex = 0;
+    if (!firmware.empty()) {
+        const auto known = std::find(body.firmwares.begin(), body.firmwares.end(), firmware);
+        if (known != body.firmwares.end()) {
+            firmwareIndex = static_cast<std::uint16_t>(known - body.firmwares.begin() + 1);
+        } else if (body.firmwares.size() < 0xFFFF) {
+            body.firmwares.emplace_back(firmware);
+            firmwareIndex = static_cast<std::uint16_t>(body.firmwares.size());
+        }
+        bool newer = true;  // a date is newer than none; of one date, the greater text, whatever the order
+        if (!summary.firmware.empty()) {
+            if (Dated(taken) != Dated(body.firmwareTaken)) newer = Dated(taken);
+            else if (Dated(taken) && taken != body.firmwareTaken) newer = LaterDate(taken, body.firmwareTaken);
+            else newer = firmware > summary.firmware;
+        }
+        if (newer) {
+            summary.firmware = std::string(firmware);
+            body.firmwareTaken = std::string(taken);
+        }
+    }
+    if (counts.usbCounter) summary.usbCounter = summary.usbCounter.value_or(false) || *counts.usbCounter;
+    if (counts.mechanical) {
+        Lowest(*counts.mechanical, &summary.lowestMechanical);
+        Highest(*counts.mechanical, &summary.highestMechanical);
+    }
+    if (!counts.count && !counts.mechanical) {
+        ++summary.noCountFiles[static_cast<std::size_t>(counts.noCount)];
+        return;
+    }
+    ++summary.countedFiles;
+    // Each kept in the room its date had: a file costs no allocation here.
+    const auto take = [&](std::optional<BodyPhoto>* photo) {
+        if (!*photo) photo->emplace();
+        (*photo)->count = counts.count;
+        (*photo)->taken.assign(taken.data(), taken.size());
+    };
+    if (!summary.latest || Newer(counts.count, taken, *summary.latest)) take(&summary.latest);
+    if (!summary.earliest || Earlier(counts.count, taken, *summary.earliest)) take(&summary.earliest);
+    if (!counts.count) return;
+    summary.countsReset = summary.countsReset || counts.countResets;
+    Consider(*counts.count, taken, true, &summary.lowest);
+    Consider(*counts.count, taken, false, &summary.highest);
+    if (counts.countResets || !Dated(taken)) return;
+    KeptFile file;
+    file.textAt = Keep(path, taken);
+    file.pathLength = static_cast<std::uint32_t>(path.size());
+    file.count = *counts.count;
+    file.body = body.id;
+    file.firmware = firmwareIndex;
+    file.takenLength = static_cast<std::uint8_t>(taken.size());
+    dated_.push_back(file);
+}
+
 // Puts the flags of counts going down and of counts rising too fast on
-// `summary`, from its dated files.
-void FindOrderFlags(const std::vector<CountedFile>& files, BodySummary* summary) {
+// `summary`, from the body's dated files [begin, end).
+void SummaryBuilder::FindOrderFlags(const Body& body, const KeptFile* const* begin, const KeptFile* const* end,
+                                    BodySummary* summary) const {
+    const auto takenOf = [this](const KeptFile& file) { return Text(file.textAt + file.pathLength, file.takenLength); };
+    const auto pathOf = [this](const KeptFile& file) { return Text(file.textAt, file.pathLength); };
     // One order for all: real time when every file records an offset, else
     // the camera's clock. Each pair found is then checked by SecondsBetween,
     // which compares two files as the rest of the summary does.
-    const bool realTime = std::all_of(files.begin(), files.end(),
-                                      [](const CountedFile& file) { return HasOffset(file.taken); });
+    const bool realTime = std::all_of(begin, end, [&](const KeptFile* file) { return HasOffset(takenOf(*file)); });
     struct Timed {
         std::int64_t seconds;
-        const CountedFile* file;
+        const KeptFile* file;
     };
     std::vector<Timed> order;
-    order.reserve(files.size());
-    for (const CountedFile& file : files) {
-        const std::string_view taken(file.taken);
-        order.push_back({*TakenSeconds(realTime ? taken : taken.substr(0, 19)), &file});
+    order.reserve(static_cast<std::size_t>(end - begin));
+    for (const KeptFile* const* file = begin; file != end; ++file) {
+        const std::string_view taken = takenOf(**file);
+        order.push_back({*TakenSeconds(realTime ? taken : taken.substr(0, 19)), *file});
     }
     // Files of the same second by count, so that only a later date can put a
     // lower count after a higher one; then by path, so that the files named
     // do not depend on the order they were added in.
-    std::sort(order.begin(), order.end(), [](const Timed& a, const Timed& b) {
+    std::sort(order.begin(), order.end(), [&](const Timed& a, const Timed& b) {
         if (a.seconds != b.seconds) return a.seconds < b.seconds;
         if (a.file->count != b.file->count) return a.file->count < b.file->count;
-        return a.file->path < b.file->path;
+        return pathOf(*a.file) < pathOf(*b.file);
     });
     // A count below its neighbour before it; when counts never go down
     // between neighbours they never do between any two files.
     for (std::size_t i = 1; i < order.size(); ++i) {
-        const CountedFile& before = *order[i - 1].file;
-        const CountedFile& after = *order[i].file;
-        const std::optional<std::int64_t> seconds = SecondsBetween(before.taken, after.taken);
-        if (after.count < before.count && seconds && *seconds > 0) summary->countsDown.push_back({before, after});
+        const KeptFile& before = *order[i - 1].file;
+        const KeptFile& after = *order[i].file;
+        const std::optional<std::int64_t> seconds = SecondsBetween(takenOf(before), takenOf(after));
+        if (after.count < before.count && seconds && *seconds > 0)
+            summary->countsDown.push_back({Named(body, before), Named(body, after)});
     }
     // The pair furthest beyond the bound: later count - earlier count -
     // kMostReleasesPerSecond x (seconds between + 1) is largest for the
@@ -160,36 +278,50 @@ void FindOrderFlags(const std::vector<CountedFile>& files, BodySummary* summary)
         }
     }
     if (furthest == 0) return;
-    const CountedFile& earlier = *order[from].file;
-    const CountedFile& later = *order[to].file;
-    const std::optional<std::int64_t> seconds = SecondsBetween(earlier.taken, later.taken);
+    const KeptFile& earlier = *order[from].file;
+    const KeptFile& later = *order[to].file;
+    const std::optional<std::int64_t> seconds = SecondsBetween(takenOf(earlier), takenOf(later));
     if (seconds && *seconds >= 0 &&
         std::int64_t(later.count) - std::int64_t(earlier.count) > kMostReleasesPerSecond * (*seconds + 1))
-        summary->tooFast = FilePair{earlier, later};
+        summary->tooFast = FilePair{Named(body, earlier), Named(body, later)};
 }
 
-}  // namespace
-
 std::vector<BodySummary> SummaryBuilder::Bodies() const {
-    // The models each serial number is given on.
-    std::map<std::string, std::map<std::string, std::string>> namesBySerial;
+    // The models each maker gives each serial number to.
+    std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> namesBySerial;
+    const auto makerKey = [](std::string_view make) {
+        std::string key(MakerWord(make));
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    };
     for (const auto& entry : bodies_) {
         const BodySummary& body = entry.second.summary;
         if (!body.serial.empty() && !body.model.empty())
-            namesBySerial[body.serial].emplace(body.model, CameraName(body.make, body.model));
+            namesBySerial[{makerKey(body.make), body.serial}].emplace(body.model, CameraName(body.make, body.model));
+    }
+    // The dated files of each body, by the body's id: a counting sort.
+    std::vector<std::size_t> firstOf(bodies_.size() + 1, 0);
+    for (const KeptFile& file : dated_) ++firstOf[file.body + 1];
+    for (std::size_t id = 0; id < bodies_.size(); ++id) firstOf[id + 1] += firstOf[id];
+    std::vector<const KeptFile*> byBody(dated_.size());
+    {
+        std::vector<std::size_t> next(firstOf.begin(), firstOf.end() - 1);
+        for (const KeptFile& file : dated_) byBody[next[file.body]++] = &file;
     }
     std::vector<BodySummary> bodies;
     for (const auto& entry : bodies_) {
-        BodySummary body = entry.second.summary;
-        if (body.lowest && body.highest && !body.countsReset) {
-            const std::optional<std::int64_t> seconds = SecondsBetween(body.lowest->taken, body.highest->taken);
-            if (seconds && *seconds > 0)
-                body.releasesPerDay = (double(body.highest->count) - double(body.lowest->count)) * 86400.0 /
+        const Body& kept = entry.second;
+        BodySummary body = kept.summary;
+        if (body.latest && body.earliest && body.latest->count && body.earliest->count && !body.countsReset &&
+            *body.latest->count >= *body.earliest->count) {
+            const std::optional<std::int64_t> seconds = SecondsBetween(body.earliest->taken, body.latest->taken);
+            if (seconds && *seconds >= kLeastSecondsForPerDay)
+                body.releasesPerDay = (double(*body.latest->count) - double(*body.earliest->count)) * 86400.0 /
                                       double(*seconds);
         }
-        FindOrderFlags(entry.second.dated, &body);
+        FindOrderFlags(kept, byBody.data() + firstOf[kept.id], byBody.data() + firstOf[kept.id + 1], &body);
         if (!body.serial.empty() && !body.model.empty())
-            for (const auto& model : namesBySerial[body.serial])
+            for (const auto& model : namesBySerial[{makerKey(body.make), body.serial}])
                 if (model.first != body.model) body.serialAlsoOn.push_back(model.second);
         bodies.push_back(body);
     }

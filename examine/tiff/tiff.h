@@ -59,19 +59,37 @@ inline Span Entries(const Ifd& ifd) {
     return entries;
 }
 
+// The offset in `entries` (from Entries) of the first entry at or after
+// `from` with `tag`, or entries.size() when there is none. Entries() found
+// them all in hand, so their tags are compared in one checked view of their
+// bytes rather than through a check per entry: directories are searched
+// often, and some hold hundreds of entries.
+inline std::size_t NextEntryWithTag(const Span& entries, std::size_t from, std::uint16_t tag, bool little) {
+    const std::optional<std::string_view> bytes = entries.Chars();
+    if (!bytes) return entries.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+    for (std::size_t at = from; at + 12 <= bytes->size(); at += 12) {
+        if (span_bytes::Get16(data + at, little) == tag) return at;
+    }
+    return bytes->size();
+}
+
+// The entry at `at` in `entries`, which lies inside them.
+inline void TakeEntry(const Span& entries, std::size_t at, bool little, Entry* entry) {
+    entry->type = *entries.U16(at + 2, little);
+    entry->count = *entries.U32(at + 4, little);
+    entry->value = entries.Slice(at + 8, 4);
+    entry->little = little;
+}
+
 // The first entry with `tag`. An IFD whose entries do not all lie inside the
 // bytes is damaged and yields nothing.
 inline bool FindEntry(const Ifd& ifd, std::uint16_t tag, Entry* entry) {
     const Span entries = Entries(ifd);
-    for (std::size_t at = 0; at + 12 <= entries.size(); at += 12) {
-        if (entries.U16(at, ifd.little) != tag) continue;
-        entry->type = *entries.U16(at + 2, ifd.little);
-        entry->count = *entries.U32(at + 4, ifd.little);
-        entry->value = entries.Slice(at + 8, 4);
-        entry->little = ifd.little;
-        return true;
-    }
-    return false;
+    const std::size_t at = NextEntryWithTag(entries, 0, tag, ifd.little);
+    if (at + 12 > entries.size()) return false;
+    TakeEntry(entries, at, ifd.little, entry);
+    return true;
 }
 
 // The first entry of each of `tags` (`found[i]` whether there is one), in one
@@ -100,15 +118,10 @@ inline bool FindEntries(const Ifd& ifd, const std::uint16_t (&tags)[N], Entry (&
 // cipher is trusted only when no second entry says otherwise.
 inline bool FindSoleEntry(const Ifd& ifd, std::uint16_t tag, Entry* entry) {
     const Span entries = Entries(ifd);
-    int found = 0;
-    for (std::size_t at = 0; at + 12 <= entries.size(); at += 12) {
-        if (entries.U16(at, ifd.little) != tag || ++found > 1) continue;
-        entry->type = *entries.U16(at + 2, ifd.little);
-        entry->count = *entries.U32(at + 4, ifd.little);
-        entry->value = entries.Slice(at + 8, 4);
-        entry->little = ifd.little;
-    }
-    return found == 1;
+    const std::size_t at = NextEntryWithTag(entries, 0, tag, ifd.little);
+    if (at + 12 > entries.size()) return false;
+    TakeEntry(entries, at, ifd.little, entry);
+    return NextEntryWithTag(entries, at + 12, tag, ifd.little) + 12 > entries.size();
 }
 
 // The offset of the IFD after `ifd` (IFD1 after IFD0), when it names one.

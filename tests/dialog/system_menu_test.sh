@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real keystrokes (xdotool) into Pelquaro.exe on Wine's X server: Alt+Space,
 # Up, Enter picks the system menu's last item, the About item; Enter closes the
-# About box; Esc then ends the program.
+# About box; after a click into the dialog, Esc then ends the program.
 #   system_menu_test.sh PELQUARO.EXE
 # Needs PELQUARO_WINE_RUNDIR, a tools/wine-env run directory set up with --x11.
 # (Wine's system menu has an "About Wine" item of its own with the same
@@ -31,6 +31,19 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xdotool search --onlyvisible --name '^关于 Pelquaro$' >/dev/null && fail "Enter did not close the About box"
+
+# The closed box's X input focus reverts to the root window, and on a busy
+# machine Wine's request to give it to the dialog can come before that and
+# be passed over: the Esc would then go nowhere. A person clicks into the
+# dialog; so does this, on an empty spot (below the buttons, right of the
+# report box), and waits for the focus.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" $((WIDTH - 20)) $((HEIGHT - 20)) click 1
+for _ in $(seq 50); do
+  [ "$(xdotool getwindowfocus)" = "$main" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowfocus)" = "$main" ] || fail "a click into the dialog did not give it the focus"
 
 xdotool key Escape
 for _ in $(seq 100); do

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ std::string Utf8OfAnsi(const std::string& ansi) {
 }
 
 // Runs pelquaro-cli.exe with `arguments` (already quoted) in `folder` (null:
-// this program's) and collects its standard output.
-CliRun RunCliWide(const std::wstring& arguments, const wchar_t* folder = nullptr) {
+// this program's) and collects its standard output, and its standard error
+// after it where `errors` is given.
+CliRun RunCliWide(const std::wstring& arguments, const wchar_t* folder = nullptr, std::string* errors = nullptr) {
     CliRun run;
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -46,24 +48,34 @@ CliRun RunCliWide(const std::wstring& arguments, const wchar_t* folder = nullptr
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return run;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     const ScopedHandle reader(readEnd);
+    HANDLE errorRead = nullptr;
+    HANDLE errorWrite = nullptr;
+    if (errors && !CreatePipe(&errorRead, &errorWrite, &inheritable, 0)) return run;
+    if (errors) SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
+    const ScopedHandle errorReader(errorRead);
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = errors ? errorWrite : GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
     std::wstring commandLine = L"\"" + WideOfAnsi(PELQUARO_CLI) + L"\" " + arguments;
     const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder,
                                         &startup, &process);
     CloseHandle(writeEnd);
+    if (errors) CloseHandle(errorWrite);
     if (!started) return run;
     const ScopedHandle processHandle(process.hProcess);
     const ScopedHandle threadHandle(process.hThread);
     char buffer[4096];
     DWORD got = 0;
     while (ReadFile(reader.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
+    // What goes to standard error is a few lines, which the pipe holds
+    // while standard output is read.
+    if (errors)
+        while (ReadFile(errorReader.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) errors->append(buffer, got);
     WaitForSingleObject(process.hProcess, 30000);
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     return run;
@@ -73,6 +85,9 @@ CliRun RunCliWide(const std::wstring& arguments, const wchar_t* folder = nullptr
 CliRun RunCli(const std::string& arguments) { return RunCliWide(WideOfAnsi(arguments)); }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// What follows the path on the line of a file that names no camera.
+const std::string kNoCamera = "  camera unknown                  date unknown\n";
 
 TEST(Win32Cli, RawOutputIsTheDialogsBytes) {
     TempDir dir;
@@ -121,6 +136,15 @@ TEST(Win32Cli, HelpOffersNoCameraOptions) {
     EXPECT_NE(help.output.find("--recursive"), std::string::npos) << help.output;
     for (const char* absent : {"--camera", "--port", "--list-cameras", "USB"})
         EXPECT_EQ(help.output.find(absent), std::string::npos) << absent << " in:\n" << help.output;
+    EXPECT_EQ(help.output.rfind("Usage: pelquaro-cli ", 0), 0u) << help.output;
+    EXPECT_LE(std::count(help.output.begin(), help.output.end(), '\n'), 40) << help.output;
+    // A usage error: its reason, and the command that tells the rest (on
+    // standard error, a text stream: CR LF).
+    std::string errors;
+    const CliRun wrong = RunCliWide(L"--bogus x.jpg", nullptr, &errors);
+    EXPECT_EQ(wrong.output, "");
+    EXPECT_EQ(wrong.exitCode, 2u);
+    EXPECT_EQ(errors, "pelquaro: unknown option '--bogus'\r\nsee pelquaro-cli --help\r\n");
     for (const char* asked : {"--camera", "--list-cameras"}) {
         const CliRun run = RunCli(asked);
         EXPECT_EQ(run.output, "") << asked;
@@ -258,12 +282,11 @@ TEST_F(Win32CliNames, NamedAndWalkedGiveTheirCountsAndUtf8Names) {
     const CliRun walked = RunCliWide(L"--json -r \"" + Wide(album_) + L"\"");
     EXPECT_EQ(walked.output, expected);
     EXPECT_EQ(walked.exitCode, 0u);
-    // For a person too, to a pipe: UTF-8 (a backslash shown doubled).
+    // For a person too, to a pipe: UTF-8, the path as Windows users write
+    // it (each backslash once).
     const std::string hangul = album_ + "\\" + files_[3].name;
     const CliRun human = RunCliWide(L"\"" + Wide(hangul) + L"\"");
-    std::string shown;
-    for (const char c : hangul) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    EXPECT_EQ(human.output, shown + "           11  rule  -\n");
+    EXPECT_EQ(human.output, "         11  " + hangul + kNoCamera);
 }
 
 // The dialog's bytes: a name code page 936 has keeps its bytes there; one it
@@ -349,14 +372,10 @@ TEST_F(Win32CliNames, ConsoleShowsNamesInAnyScript) {
     ASSERT_TRUE(console.ready());
     ASSERT_EQ(GetConsoleOutputCP(), 936u);
     const std::string cyrillic = album_ + "\\" + files_[0].name;  // Київ.jpg
-    std::string shown;
-    for (const char c : cyrillic) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
     EXPECT_EQ(console.Run(L"\"" + Wide(cyrillic) + L"\""), 0u);
     const std::wstring screen = console.Shown();
-    const std::size_t at = screen.find(Wide(shown));
-    ASSERT_NE(at, std::wstring::npos) << Wtf8FromUtf16(screen.data(), screen.size());
-    const std::wstring rest = screen.substr(at + Wide(shown).size());
-    EXPECT_EQ(rest.substr(rest.find_first_not_of(L' '), 12), L"14  rule  - ");
+    const std::size_t at = screen.find(Wide("         14  " + cyrillic + "  camera unknown"));
+    EXPECT_NE(at, std::wstring::npos) << Wtf8FromUtf16(screen.data(), screen.size());
 
     EXPECT_EQ(console.Run(L"--raw \"" + Wide(album_ + "\\" + kChinese) + L"\""), 0u);
     const std::wstring raw = console.Shown();
@@ -434,6 +453,44 @@ TEST(Win32Cli, PathsBeyondMaxPath) {
     const CliRun walkedRaw = RunCliWide(L"--raw -r \"" + folder + L"\"");
     EXPECT_EQ(walkedRaw.output, kCannotOpenLine);
     EXPECT_EQ(walkedRaw.exitCode, 2u);
+}
+
+// Paths as Windows users write them, in the lines for a person and in
+// messages: each backslash once (a path that pastes back into Explorer),
+// and what cannot be shown as it is (here a right-to-left override, which
+// a Windows name may hold) as its code point between < and >, which no
+// Windows name can hold. A folder named is walked without -r.
+TEST(Win32Cli, PathsShownAsWindowsWritesThem) {
+    TempDir dir;
+    const std::string full = Utf8OfAnsi(dir.path()) + "\\card";
+    ASSERT_TRUE(MakeUtf8NamedDir(full));
+    ASSERT_TRUE(MakeUtf8NamedDir(full + "\\DCIM"));
+    const std::string override = "photo_\xE2\x80\xAEgpj.jpg";  // U+202E: shown reversed, were it not escaped
+    ASSERT_TRUE(WriteUtf8Named(full + "\\DCIM\\" + override, CountEntry(31)));
+    ASSERT_TRUE(WriteUtf8Named(full + "\\DCIM\\plain.jpg", CountEntry(32)));
+    // Relative to the test's folder, so that the paths are short enough to pad.
+    const std::wstring in = WideOfAnsi(dir.path());
+    const std::string shownOverride = "card\\DCIM\\photo_<U+202E>gpj.jpg";
+    const std::string plain = "card\\DCIM\\plain.jpg";
+    const auto line = [](const char* count, const std::string& shown, std::size_t width) {
+        return std::string(count) + "  " + shown + std::string(width - shown.size(), ' ') + kNoCamera;
+    };
+    // Padded as a card's files are: the folder's 4 columns and 27.
+    for (const wchar_t* options : {L"", L"-r "}) {
+        const CliRun walked = RunCliWide(std::wstring(options) + L"card", in.c_str());
+        EXPECT_EQ(walked.output, line("         31", shownOverride, 31) + line("         32", plain, 31));
+        EXPECT_EQ(walked.exitCode, 0u);
+    }
+    std::string errors;
+    const std::string missing = "card\\DCIM\\missing.jpg";
+    const CliRun named = RunCliWide(L"\"card\\DCIM\\" + Wide(override) + L"\" " + Wide(missing), in.c_str(), &errors);
+    EXPECT_EQ(named.output, line("         31", shownOverride, shownOverride.size()) + "cannot open  " + missing + "\n");
+    EXPECT_EQ(named.exitCode, 2u);
+    EXPECT_EQ(errors.rfind("pelquaro: cannot open " + missing + ": ", 0), 0u) << errors;
+    EXPECT_EQ(errors.find("\\\\"), std::string::npos) << errors;
+    // JSON keeps the exact name.
+    const CliRun json = RunCliWide(L"--json \"card\\DCIM\\" + Wide(override) + L"\"", in.c_str());
+    EXPECT_EQ(json.output, JsonHead("card\\DCIM\\" + override, 31));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ import { chromium } from 'playwright-core';
 
 import { startServer } from '../serve.mjs';
 import { NATIVE, byPath, expectedResults, expectedSummary } from './native.mjs';
+import { farStructureFile, writeSparse } from './tiff-bytes.mjs';
 
 const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
 const samples = fileURLToPath(new URL('../../../shared/samples/', import.meta.url));
@@ -306,9 +307,10 @@ const checks = [
     await finished(page);
     const rows = await tableOf(page);
     assertMatchesNative(rows, paths);
-    // The command line's line for a person begins with the name as it shows it.
+    // The command line's line for a person gives the name as it shows it
+    // after the count's 11 columns.
     const run = spawnSync(NATIVE, ['--', ...names], { cwd: folder, encoding: 'utf8' });
-    const shown = new Set(run.stdout.split('\n').filter(Boolean).map((line) => line.slice(0, line.indexOf('  '))));
+    const shown = new Set(run.stdout.split('\n').filter(Boolean).map((line) => line.slice(13, line.indexOf('  ', 13))));
     assert.equal(shown.size, names.length, run.stdout);
     assert.deepEqual(new Set(rows.map((row) => row.cells[0])), shown);
     assert.ok(shown.has('photo_\\xe2\\x80\\xaegpj.exe') && shown.has('a\\nb.jpg'), [...shown].join(' '));
@@ -417,6 +419,26 @@ const checks = [
     assert.ok(Math.max(...peaks) < 768, `${peak} for a 1024 MiB file`);
     await own.close();
     return `${seconds.toFixed(1)} s, ${peak}`;
+  }],
+
+  ['80 files whose structure lies 38 MiB in, picked at once, each give the answer it gives alone', async () => {
+    // DNG-like files of 40 MiB (sparse on disk): each reading holds 38 MiB,
+    // and 64 of them at once would need more than the page's heap has.
+    const folder = join(scratch, 'far');
+    mkdirSync(folder);
+    const paths = Array.from({ length: 80 }, (_, i) => {
+      const path = join(folder, `far-${String(i).padStart(2, '0')}.dng`);
+      writeSparse(path, farStructureFile(1000 + i, { size: 40 * MiB, noteAt: 38 * MiB }));
+      return path;
+    });
+    const page = await openPage();
+    await page.setInputFiles('#files', paths);
+    await finished(page, 300_000);
+    const rows = await tableOf(page);
+    assertMatchesNative(rows, paths);
+    assert.deepEqual(rows.map((row) => row.count), paths.map((_, i) => 1000 + i));
+    await page.close();
+    rmSync(folder, { recursive: true, force: true });
   }],
 
   ...(oneFile ? [] : [['a browser that starts no worker for the page still gets every answer, read on the page\'s thread', async () => {

@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 
 import { MiB, clearSummary, createReader, summarizeBodies, toCsv } from '../reader.mjs';
 import { FIELDS, byPath, expectedCsv, expectedResults, expectedSummary } from './native.mjs';
+import { ascii, be32, bytesOf, farStructureFile, ifd, le, pentaxCountEntries, writeSparse } from './tiff-bytes.mjs';
 
 const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
 const { default: createPelquaro } = await import(join(built, 'pelquaro.mjs'));
@@ -80,34 +81,11 @@ function madeUpFile(size, bytesAt) {
   return { size, reads, slice, arrayBuffer: () => slice().arrayBuffer() };
 }
 
-// A little-endian TIFF directory at `at`: entries [tag, type, value bytes],
-// values longer than four bytes after the directory.
-const le = (value, size) => Array.from({ length: size }, (_, i) => (value >>> (8 * i)) & 0xff);
-const be32 = (value) => le(value, 4).reverse();
-const ascii = (text) => [...new TextEncoder().encode(text), 0];
-function ifd(entries, at) {
-  const head = le(entries.length, 2);
-  const data = [];
-  const dataStart = at + 2 + 12 * entries.length + 4;
-  for (const [tag, type, bytes] of entries) {
-    head.push(...le(tag, 2), ...le(type, 2), ...le(type === 4 ? bytes.length / 4 : bytes.length, 4));
-    if (bytes.length <= 4) {
-      head.push(...bytes, ...new Array(4 - bytes.length).fill(0));
-    } else {
-      head.push(...le(dataStart + data.length, 4));
-      data.push(...bytes, ...(bytes.length % 2 ? [0] : []));
-    }
-  }
-  return [...head, 0, 0, 0, 0, ...data];
-}
-
 // A small raw file that states what it is given: IFD0's make and model, the
 // Exif IFD's serial number and date taken (with its offset), and a Pentax
 // maker note holding the count (none when `count` is null).
 function cameraFile({ make, model, serial, taken, offset, count }) {
-  const date = 0x07e80102, timeKey = 0x03040500;
-  const noteEntries = [[0x0006, 7, be32(date)], [0x0007, 7, be32(timeKey).slice(0, 3)]];
-  if (count !== null) noteEntries.push([0x005d, 7, be32((count ^ date ^ ~timeKey) >>> 0)]);
+  const noteEntries = pentaxCountEntries(count ?? 0).slice(0, count === null ? 2 : 3);
   const note = [...ascii('AOC'), 0x49, 0x49, ...ifd(noteEntries, 0)];
   const ifd0 = (exifAt) => ifd([
     make && [0x010f, 2, ascii(make)], model && [0x0110, 2, ascii(model)], [0x8769, 4, le(exifAt, 4)],
@@ -628,12 +606,83 @@ test('the summary leaves out files that did not open or were not read, and reads
   const lines = summarizeBodies(Module);
   // The command line leaves out the empty file and one it cannot open.
   assert.deepEqual(lines, expectedSummary([...paths, join(scratch, 'summary', 'missing.pef')]));
-  assert.deepEqual(lines.map((line) => JSON.parse(line)), [
-    { make: 'Maker', model: 'M1', serial: null, files: 1, lowest_count: null, lowest_taken: null,
-      highest_count: null, highest_taken: null, count_resets: null, releases_per_day: null, flags: [] },
-    { make: 'Maker', model: 'M1', serial: '7', files: 2, lowest_count: 100, lowest_taken: '2024-01-01T00:00:00',
-      highest_count: 300, highest_taken: '2024-01-03T00:00:00', count_resets: false, releases_per_day: 100, flags: [] },
+  // Why the file without a count has none is the readers' to say: here only
+  // that it is said as an object.
+  const bodies = lines.map((line) => JSON.parse(line));
+  for (const body of bodies) assert.equal(typeof body.no_count, 'object');
+  assert.deepEqual(bodies.map(({ no_count, ...rest }) => rest), [
+    { make: 'Maker', model: 'M1', serial: null, firmware: null, files: 1, counted_files: 0, latest_count: null,
+      latest_taken: null, earliest_count: null, earliest_taken: null, lowest_count: null, lowest_taken: null,
+      highest_count: null, highest_taken: null, lowest_mechanical_count: null, highest_mechanical_count: null,
+      count_resets: null, releases_per_day: null, usb_counter: null, flags: [] },
+    { make: 'Maker', model: 'M1', serial: '7', firmware: null, files: 2, counted_files: 2, latest_count: 300,
+      latest_taken: '2024-01-03T00:00:00', earliest_count: 100, earliest_taken: '2024-01-01T00:00:00',
+      lowest_count: 100, lowest_taken: '2024-01-01T00:00:00', highest_count: 300,
+      highest_taken: '2024-01-03T00:00:00', lowest_mechanical_count: null, highest_mechanical_count: null,
+      count_resets: false, releases_per_day: 100, usb_counter: null, flags: [] },
   ]);
+  assert.deepEqual(bodies[1].no_count, {});
   clearSummary(Module);
   assert.deepEqual(summarizeBodies(Module), []);
+});
+
+// Files whose structure lies far into them (40 MiB, the note at 38 MiB, as
+// in DNGs and image editors' TIFFs), made up slice by slice; their far
+// bytes come once `farBytes` (if given) resolves.
+function farStructureFiles(count, farBytes = null) {
+  return Array.from({ length: count }, (_, i) => {
+    const file = farStructureFile(1000 + i, { size: 40 * MiB, noteAt: 38 * MiB });
+    return { path: `far-${i}.dng`, blob: madeUpFile(file.size, (start, end) => {
+      const bytes = bytesOf(file, start, end).buffer;
+      return farBytes !== null && start >= MiB ? farBytes.then(() => bytes) : bytes;
+    }) };
+  });
+}
+
+test('many files that each hold much are read as each is read alone, within a budget of bytes held', async () => {
+  // What one gives alone, and what the command line gives.
+  const path = join(scratch, 'far.dng');
+  writeSparse(path, farStructureFile(1000, { size: 40 * MiB, noteAt: 38 * MiB }));
+  const alone = await createReader(Module).examine(farStructureFiles(1)[0].blob, path);
+  assert.deepEqual(fieldsOf(alone), expectedResults([path]).get(path));
+  assert.equal(alone.count, 1000);
+  const asAlone = (i) => ({ ...fieldsOf(alone), count: 1000 + i });
+
+  // 80 at once, 64 in flight: each holds 38 MiB, 76 MiB while its room
+  // grows, which together would pass the heap's 2 GiB. Within the budget
+  // fewer are in flight while they hold much, and every file gets its
+  // answer; the heap stays within half its bound.
+  const heapBefore = Module.HEAPU8.length;
+  const rows = [];
+  await createReader(Module).examineMany(farStructureFiles(80), (row) => rows.push(row));
+  assert.deepEqual(rows.map(fieldsOf), rows.map((_, i) => asAlone(i)));
+  assert.deepEqual(rows.map((row) => row.path), farStructureFiles(80).map((entry) => entry.path));
+  const heap = Math.max(heapBefore, Module.HEAPU8.length);
+  assert.ok(heap <= 1024 * MiB, `heap ${heap / MiB} MiB`);
+
+  // With no budget, and every file's far bytes held back until all 64 in
+  // flight have asked for room for them, readings run out of memory (64 x
+  // 38 MiB do not fit): each of those is read again alone, and gives its
+  // answer too. (Last in this file: the heap keeps the 2 GiB it grew to.)
+  let letFarBytesCome;
+  const farBytes = new Promise((resolve) => { letFarBytesCome = resolve; });
+  const space = Module._pq_space;
+  const rooms = { made: 0, refused: 0 };
+  Module._pq_space = (file) => {
+    const at = space(file);
+    if (Module._pq_length(file) > MiB) {
+      rooms[at === 0 ? 'refused' : 'made'] += 1;
+      if (rooms.made + rooms.refused === 64) letFarBytesCome();
+    }
+    return at;
+  };
+  const unbounded = [];
+  try {
+    await createReader(Module).examineMany(farStructureFiles(80, farBytes), (row) => unbounded.push(row),
+                                           { budget: Infinity });
+  } finally {
+    Module._pq_space = space;
+  }
+  assert.ok(rooms.refused > 0, `room refused ${rooms.refused} times, made ${rooms.made}`);
+  assert.deepEqual(unbounded.map(fieldsOf), unbounded.map((_, i) => asAlone(i)));
 });
