@@ -76,8 +76,8 @@ bool SameText(const char* a, const char* b) {
 bool SameAnswer(const Examination& got, const Examination& expected) {
     return got.status == expected.status && (got.status != ExamineStatus::kCount || got.count == expected.count) &&
            got.countResets == expected.countResets && got.mechanical == expected.mechanical &&
-           got.noCount == expected.noCount && got.usbCounter == expected.usbCounter && got.caveats == expected.caveats &&
-           std::strcmp(got.editedWith, expected.editedWith) == 0 &&
+           got.noCount == expected.noCount && got.usbCounter == expected.usbCounter &&
+           got.caveats == expected.caveats && std::strcmp(got.editedWith, expected.editedWith) == 0 &&
            std::strcmp(got.originalFile, expected.originalFile) == 0 &&
            SameText(got.formatNotRead, expected.formatNotRead) && got.camera == expected.camera;
 }
@@ -143,18 +143,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the count counts and why there is none come with the count from the reading that answered; the
     // camera's facts come from the structure whichever answered.
     const CountMethod bestReading = known ? CountMethod::kStructured : CountMethod::kRule;
-    const Examination expectedBest = ExpectedAnswer(size, bestReading, whole, known ? std::nullopt : ruleCount, true, true);
+    const Examination expectedBest =
+        ExpectedAnswer(size, bestReading, whole, known ? std::nullopt : ruleCount, true, true);
     Expect(SameAnswer(best, expectedBest), "default: every field", best, bestReport.str());
     // The rule's answer with no structure read (the dialog's reading) gives no reason.
-    Expect(SameAnswer(byRule, ExpectedAnswer(size, CountMethod::kRule, whole, ruleCount, false, false)), "rule: every field",
-           byRule, report.str());
+    Expect(SameAnswer(byRule, ExpectedAnswer(size, CountMethod::kRule, whole, ruleCount, false, false)),
+           "rule: every field", byRule, report.str());
     // The command line's: the system's path policy, the camera's facts read whatever the reading.
     for (const CountMethod method : {CountMethod::kBest, CountMethod::kRule}) {
         const Examination line = Examine(Path().c_str(), PathPolicy::kSystem, method, Facts::kWithCamera);
         const CountMethod answering = method == CountMethod::kBest ? bestReading : CountMethod::kRule;
         const std::optional<std::uint32_t> lineRule = answering == CountMethod::kRule ? ruleCount : std::nullopt;
-        Expect(SameAnswer(line, ExpectedAnswer(size, answering, whole, lineRule, true, true)), "command line: every field", line,
-               "");
+        Expect(SameAnswer(line, ExpectedAnswer(size, answering, whole, lineRule, true, true)),
+               "command line: every field", line, "");
     }
     // Removed each time: libFuzzer ends without running exit handlers.
     unlink(Path().c_str());

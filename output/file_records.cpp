@@ -157,7 +157,9 @@ std::string EditorText(const Examination& examination) { return EscapedForDispla
 // order of kCaveatCodes.
 std::string CaveatsSentence(const Examination& examination) {
     std::string sentence;
-    const auto add = [&sentence](const std::string& part) { sentence.append(sentence.empty() ? "" : "; ").append(part); };
+    const auto add = [&sentence](const std::string& part) {
+        sentence.append(sentence.empty() ? "" : "; ").append(part);
+    };
     const Caveats caveats = examination.caveats;
     if (caveats & kCaveatIncludesElectronic) add("counts electronic-shutter releases too");
     if (caveats & kCaveatMechanicalOnly) add("counts mechanical-shutter releases only");
@@ -165,13 +167,15 @@ std::string CaveatsSentence(const Examination& examination) {
     if (caveats & kCaveatMayResetInService) add("a service may set it back");
     if (caveats & kCaveatUsbCounterLags) add("the body's counter changes only after it is switched off and on");
     if (caveats & kCaveatEdited) {
-        add((examination.editedWith[0] != 0 ? "edited with " + EditorText(examination) : std::string("edited by a program")) +
+        add((examination.editedWith[0] != 0 ? "edited with " + EditorText(examination)
+                                            : std::string("edited by a program")) +
             ": the count is the camera's unless a program changed it");
     }
     if (caveats & kCaveatNoteMoved) add("a program moved the maker note; the count was read by the note's own rules");
     if (caveats & kCaveatDngCopy) {
         add("read from a DNG's copy of the camera's maker note" +
-            (examination.originalFile[0] != 0 ? " (from " + EscapedForDisplay(examination.originalFile) + ")" : std::string()));
+            (examination.originalFile[0] != 0 ? " (from " + EscapedForDisplay(examination.originalFile) + ")"
+                                              : std::string()));
     }
     return sentence;
 }

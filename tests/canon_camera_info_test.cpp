@@ -68,8 +68,8 @@ TEST(CanonCameraInfo, PlacesByBodyOrdersAndBoundaries) {
             {"R50", InfoNote(everywhere(little), little), "Canon EOS R50", true, 47653},
             {"G5 X Mark II in JPEG", InfoNote(everywhere(little), little), "Canon PowerShot G5 X Mark II", false, 659},
             {"G5 X Mark II in CR3", InfoNote(everywhere(little), little), "Canon PowerShot G5 X Mark II", true, 2709},
-            {"all 32 bits but the lowest", InfoNote(Info({{0x0AF1, 0xFFFFFFFE}}, little), little), "Canon EOS R5", false,
-             0xFFFFFFFE},
+            {"all 32 bits but the lowest", InfoNote(Info({{0x0AF1, 0xFFFFFFFE}}, little), little), "Canon EOS R5",
+             false, 0xFFFFFFFE},
             // All ones and 0 are no count (recorded-unset, recorded-zero).
             {"all 32 bits", InfoNote(Info({{0x0AF1, 0xFFFFFFFF}}, little), little), "Canon EOS R5", false, kNone},
             {"zero", InfoNote(Info({}, little), little), "Canon EOS R5", false, kNone},
@@ -79,12 +79,14 @@ TEST(CanonCameraInfo, PlacesByBodyOrdersAndBoundaries) {
             {"typed ASCII", InfoNote(everywhere(little), little, 2), "Canon EOS R5", false, kNone},
             {"ends right after the field", InfoNote(everywhere(little, 0x0AF5), little), "Canon EOS R5", false, 12260},
             {"ends inside the field", InfoNote(everywhere(little, 0x0AF4), little), "Canon EOS R5", false, kNone},
-            {"ends before the R6 Mark II's", InfoNote(everywhere(little, 0x0D2C), little), "Canon EOS R6m2", false, kNone},
+            {"ends before the R6 Mark II's", InfoNote(everywhere(little, 0x0D2C), little), "Canon EOS R6m2", false,
+             kNone},
             // The R6 Mark III keeps an image count that formatting sets back; other bodies none documented.
             {"R6 Mark III", InfoNote(everywhere(little), little), "Canon EOS R6 Mark III", false, kNone},
             {"R7", InfoNote(everywhere(little), little), "Canon EOS R7", false, kNone},
             {"R5 Mark II", InfoNote(everywhere(little), little), "Canon EOS R5 Mark II", false, kNone},
-            {"a model that only begins like one", InfoNote(everywhere(little), little), "Canon EOS R50 V", false, kNone},
+            {"a model that only begins like one", InfoNote(everywhere(little), little), "Canon EOS R50 V", false,
+             kNone},
             {"block past the note", InfoNote(everywhere(little), little, 7, 0x100000), "Canon EOS R5", false, kNone},
         };
         for (const auto& c : cases) {

@@ -31,7 +31,8 @@ TEST(FujifilmNote, ImageCountAndBoundaries) {
         Count count;
     } cases[] = {
         // An X-T3 note's entry: 38 14 03 00 01 00 00 00 07 80 00 00.
-        {"top bit set (an X-T3's)", "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({0x07, 0x80, 0, 0})}}, true), 7},
+        {"top bit set (an X-T3's)", "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({0x07, 0x80, 0, 0})}}, true),
+         7},
         {"top bit clear", FujiNote(3, 1, Short(7)), 7},
         {"largest", FujiNote(3, 1, Short(0x7FFF)), 0x7FFF},
         {"largest but one, top bit set", FujiNote(3, 1, Short(0xFFFE)), 0x7FFE},

@@ -39,7 +39,9 @@ TEST(NamedTiffNote, CountAndMechanicalCount) {
         } cases[] = {
             {"both", {Long(0x0037, 43750, little), Long(0x00A7, 46490, little)}, 46490, 43750},
             {"mechanical only", {Long(0x0037, 7, little)}, kNone, 7},
-            {"all 32 bits but the lowest", {Long(0x0037, 0xFFFFFFFE, little), Long(0x00A7, 0xFFFFFFFE, little)}, 0xFFFFFFFE,
+            {"all 32 bits but the lowest",
+             {Long(0x0037, 0xFFFFFFFE, little), Long(0x00A7, 0xFFFFFFFE, little)},
+             0xFFFFFFFE,
              0xFFFFFFFE},
             // All ones and 0 are no value (recorded-unset, recorded-zero).
             {"all 32 bits", {Long(0x0037, 0xFFFFFFFF, little), Long(0x00A7, 0xFFFFFFFF, little)}, kNone, kNone},

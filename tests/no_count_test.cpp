@@ -45,7 +45,8 @@ std::vector<Field> Entries(const std::vector<Value>& values, bool little, std::u
         if (value.bytes.size() <= 4) {
             fields.push_back({value.tag, value.type, count, value.bytes + std::string(4 - value.bytes.size(), '\0')});
         } else {
-            fields.push_back({value.tag, value.type, count, U32(dataAt + static_cast<std::uint32_t>(data->size()), little)});
+            fields.push_back(
+                {value.tag, value.type, count, U32(dataAt + static_cast<std::uint32_t>(data->size()), little)});
             *data += value.bytes;
         }
     }
@@ -99,11 +100,12 @@ std::string CanonNote(std::uint32_t writtenAt, std::uint32_t count, bool little,
     std::string info(0x0B00, '\0');
     info.replace(0x0AF1, 4, U32(count, little));
     const std::uint32_t valuesAt = IfdSize(2);
-    std::string note = Ifd({{0x0007, 2, static_cast<std::uint32_t>(firmware.size() + 1), U32(writtenAt + valuesAt, little)},
-                            {0x000D, 7, static_cast<std::uint32_t>(info.size()),
-                             U32(writtenAt + valuesAt + static_cast<std::uint32_t>(firmware.size() + 1), little)}},
-                           little) +
-                       firmware + '\0' + info;
+    std::string note =
+        Ifd({{0x0007, 2, static_cast<std::uint32_t>(firmware.size() + 1), U32(writtenAt + valuesAt, little)},
+             {0x000D, 7, static_cast<std::uint32_t>(info.size()),
+              U32(writtenAt + valuesAt + static_cast<std::uint32_t>(firmware.size() + 1), little)}},
+            little) +
+        firmware + '\0' + info;
     if (footer) note += (little ? std::string("II*\0", 4) : std::string("MM\0*", 4)) + U32(writtenAt, little);
     return note;
 }
@@ -121,7 +123,8 @@ StructuredReading Read(const std::string& file) {
 // An XMP packet naming `tool` as its creator tool, as an attribute.
 std::string Xmp(const std::string& tool) {
     return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
-           "xmp:CreatorTool=\"" + tool + "\" xmp:ModifyDate=\"2021-03-05T10:00:00\"/></rdf:RDF></x:xmpmeta>";
+           "xmp:CreatorTool=\"" +
+           tool + "\" xmp:ModifyDate=\"2021-03-05T10:00:00\"/></rdf:RDF></x:xmpmeta>";
 }
 
 std::string XmpSegment(const std::string& packet) {
@@ -146,17 +149,21 @@ TEST(NoCount, EachReasonFromCraftedFiles) {
         const auto sonyZero = [&](std::uint32_t at) { return SonyNoteAt(at, 0x3A, 0, little); };
         const auto canonUnset = [&](std::uint32_t at) { return CanonNote(at, 0xFFFFFFFF, little, false); };
         const auto canonWithoutInfo = [&](std::uint32_t) { return Ifd({{0x0001, 3, 1, U32(0, little)}}, little); };
-        const auto fuji = [](std::uint32_t) { return "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({0, 0x80, 0, 0})}}, true); };
+        const auto fuji = [](std::uint32_t) {
+            return "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({0, 0x80, 0, 0})}}, true);
+        };
         // The note's offset, and the Exif IFD's, patched to point past the file's end.
         std::string noteOutside = Tiff(little, Camera(), {kTaken}, noCount);
         noteOutside.replace(8 + IfdSize(3) + 2 + 12 + 8, 4, U32(0x7FFFFF00, little));
         std::string exifOutside = Tiff(little, Camera(), {kTaken}, noCount);
         exifOutside.replace(8 + 2 + 2 * 12 + 8, 4, U32(0x7FFFFF00, little));
         const auto brokenNamed = [&](std::uint32_t) {
-            return std::string("Maker\0\x02\x10\0\0", 10) + TiffHeader(little, 0x1000) + Ifd({Long(0x00A7, 5, little)}, little);
+            return std::string("Maker\0\x02\x10\0\0", 10) + TiffHeader(little, 0x1000) +
+                   Ifd({Long(0x00A7, 5, little)}, little);
         };
-        const std::string jpegLost = "\xFF\xD8" + Segment(0xE0, "JFIF") + "xx" + Segment(0xE1, std::string("Exif\0\0", 6) +
-                                                                                     Tiff(little, Camera(), {kTaken}, noCount));
+        const std::string jpegLost =
+            "\xFF\xD8" + Segment(0xE0, "JFIF") + "xx" +
+            Segment(0xE1, std::string("Exif\0\0", 6) + Tiff(little, Camera(), {kTaken}, noCount));
         const struct {
             const char* name;
             std::string file;
@@ -164,71 +171,76 @@ TEST(NoCount, EachReasonFromCraftedFiles) {
             const char* editedWith;
         } cases[] = {
             {"no maker note", Tiff(little, Camera({Text(0x0131, "Ver.1.00")}), {kTaken}), R::kNoMakerNote, ""},
-            {"a note of four bytes", Tiff(little, Camera(), {kTaken}, [](std::uint32_t) { return std::string("abcd"); }),
-             R::kNoMakerNote, ""},
+            {"a note of four bytes",
+             Tiff(little, Camera(), {kTaken}, [](std::uint32_t) { return std::string("abcd"); }), R::kNoMakerNote, ""},
             {"no Exif at all", ExifJpeg(TiffHeader(little) + Ifd({}, little)), R::kNoMakerNote, ""},
-            {"no maker note, Software a program", Tiff(little, Camera({Text(0x0131, "GIMP 2.10.30")}), {kTaken}), R::kEdited,
-             "GIMP 2.10.30"},
+            {"no maker note, Software a program", Tiff(little, Camera({Text(0x0131, "GIMP 2.10.30")}), {kTaken}),
+             R::kEdited, "GIMP 2.10.30"},
             {"no maker note, modified later", Tiff(little, Camera({Text(0x0132, "2021:03:05 09:00:00")}), {kTaken}),
              R::kEdited, ""},
-            {"no maker note, modified at the moment taken", Tiff(little, Camera({Text(0x0132, "2021:03:04 10:11:12")}), {kTaken}),
-             R::kNoMakerNote, ""},
+            {"no maker note, modified at the moment taken",
+             Tiff(little, Camera({Text(0x0132, "2021:03:04 10:11:12")}), {kTaken}), R::kNoMakerNote, ""},
             {"no maker note, modified before", Tiff(little, Camera({Text(0x0132, "2021:03:04 10:11:11")}), {kTaken}),
              R::kNoMakerNote, ""},
-            {"no maker note, modified later in ISO 8601", Tiff(little, Camera({Text(0x0132, "2021-03-04T10:11:13+02:00")}), {kTaken}),
-             R::kEdited, ""},
-            {"no maker note, no date taken", Tiff(little, Camera({Text(0x0132, "2021:03:05 09:00:00")}), {}), R::kNoMakerNote, ""},
-            {"no maker note, TIFF's XMP names a program", Tiff(little, Camera({Undefined(0x02BC, Xmp("Adobe Photoshop CS6"))}), {kTaken}),
-             R::kEdited, "Adobe Photoshop CS6"},
+            {"no maker note, modified later in ISO 8601",
+             Tiff(little, Camera({Text(0x0132, "2021-03-04T10:11:13+02:00")}), {kTaken}), R::kEdited, ""},
+            {"no maker note, no date taken", Tiff(little, Camera({Text(0x0132, "2021:03:05 09:00:00")}), {}),
+             R::kNoMakerNote, ""},
+            {"no maker note, TIFF's XMP names a program",
+             Tiff(little, Camera({Undefined(0x02BC, Xmp("Adobe Photoshop CS6"))}), {kTaken}), R::kEdited,
+             "Adobe Photoshop CS6"},
             {"no maker note, TIFF's XMP names the body's firmware",
              Tiff(little, Camera({Undefined(0x02BC, Xmp("MAKER D850 Ver.1.20   "))}), {kTaken}), R::kNoMakerNote, ""},
-            {"no maker note, JPEG's XMP names a program", JpegWithXmp(Tiff(little, Camera(), {kTaken}), XmpSegment(Xmp("Photos 9.0"))),
-             R::kEdited, "Photos 9.0"},
+            {"no maker note, JPEG's XMP names a program",
+             JpegWithXmp(Tiff(little, Camera(), {kTaken}), XmpSegment(Xmp("Photos 9.0"))), R::kEdited, "Photos 9.0"},
             {"no Exif, JPEG's XMP names a program", "\xFF\xD8" + XmpSegment(Xmp("Adobe Photoshop 25.0 (Windows)")),
              R::kEdited, "Adobe Photoshop 25.0 (Windows)"},
-            {"Software named before XMP", JpegWithXmp(Tiff(little, Camera({Text(0x0131, "GIMP 2.4.5")}), {kTaken}),
-                                                       XmpSegment(Xmp("Adobe Photoshop CS2 Windows"))),
+            {"Software named before XMP",
+             JpegWithXmp(Tiff(little, Camera({Text(0x0131, "GIMP 2.4.5")}), {kTaken}),
+                         XmpSegment(Xmp("Adobe Photoshop CS2 Windows"))),
              R::kEdited, "GIMP 2.4.5"},
             {"a note read, no count in it", Tiff(little, Camera(), {kTaken}, noCount), R::kBodyRecordsNone, ""},
-            {"a note read beside an editor's hand", Tiff(little, Camera({Text(0x0131, "GIMP 2.10.30")}), {kTaken}, noCount),
+            {"a note read beside an editor's hand",
+             Tiff(little, Camera({Text(0x0131, "GIMP 2.10.30")}), {kTaken}, noCount), R::kBodyRecordsNone, ""},
+            {"a note of a maker no reader reads",
+             Tiff(little, {Text(0x010F, "GoPro"), Text(0x0110, "HERO6 Black")}, {kTaken},
+                  [](std::uint32_t) { return std::string(32, '\x11'); }),
              R::kBodyRecordsNone, ""},
-            {"a note of a maker no reader reads", Tiff(little, {Text(0x010F, "GoPro"), Text(0x0110, "HERO6 Black")}, {kTaken},
-                                                       [](std::uint32_t) { return std::string(32, '\x11'); }),
-             R::kBodyRecordsNone, ""},
-            {"a maker that records none, its note there", Tiff(little, {Text(0x010F, "OLYMPUS CORPORATION"), Text(0x0110, "E-1")},
-                                                               {kTaken}, olympus),
+            {"a maker that records none, its note there",
+             Tiff(little, {Text(0x010F, "OLYMPUS CORPORATION"), Text(0x0110, "E-1")}, {kTaken}, olympus),
              R::kMakerRecordsNone, ""},
-            {"a maker that records none, edited", Tiff(little, {Text(0x010F, "Panasonic"), Text(0x0110, "DMC-FZ5"),
-                                                                Text(0x0131, "GIMP 2.4.5")},
-                                                       {kTaken}),
+            {"a maker that records none, edited",
+             Tiff(little, {Text(0x010F, "Panasonic"), Text(0x0110, "DMC-FZ5"), Text(0x0131, "GIMP 2.4.5")}, {kTaken}),
              R::kMakerRecordsNone, ""},
-            {"a phone", Tiff(little, {Text(0x010F, "Apple"), Text(0x0110, "iPhone 7")}, {kTaken}), R::kMakerRecordsNone, ""},
+            {"a phone", Tiff(little, {Text(0x010F, "Apple"), Text(0x0110, "iPhone 7")}, {kTaken}), R::kMakerRecordsNone,
+             ""},
             {"note outside the file", noteOutside, R::kDamaged, ""},
             {"note's directory outside the note", Tiff(little, Camera(), {kTaken}, brokenNamed), R::kDamaged, ""},
             {"Exif IFD outside the file", exifOutside, R::kDamaged, ""},
-            {"count entry of another shape", Tiff(little, Camera(), {kTaken}, Named({{0x00A7, 3, 1, U32(5, little)}}, little)),
-             R::kDamaged, ""},
-            {"maker note entry of another type", Tiff(little, Camera(), {kTaken, {0x927C, 4, U32(1, little) + U32(2, little)}}),
-             R::kDamaged, ""},
+            {"count entry of another shape",
+             Tiff(little, Camera(), {kTaken}, Named({{0x00A7, 3, 1, U32(5, little)}}, little)), R::kDamaged, ""},
+            {"maker note entry of another type",
+             Tiff(little, Camera(), {kTaken, {0x927C, 4, U32(1, little) + U32(2, little)}}), R::kDamaged, ""},
             {"a listed body's note without its block",
              Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canonWithoutInfo), R::kDamaged, ""},
             {"JPEG whose segments are lost", jpegLost, R::kDamaged, ""},
-            {"cipher keys doubtful", Tiff(little, {Text(0x010F, "PENTAX Corporation"), Text(0x0110, "PENTAX *ist DL")}, {kTaken},
-                                          pentax),
+            {"cipher keys doubtful",
+             Tiff(little, {Text(0x010F, "PENTAX Corporation"), Text(0x0110, "PENTAX *ist DL")}, {kTaken}, pentax),
              R::kCipherKeysDoubtful, ""},
-            {"count 0", Tiff(little, Camera(), {kTaken}, Named({Long(0x00A7, 0, little)}, little)), R::kRecordedZero, ""},
+            {"count 0", Tiff(little, Camera(), {kTaken}, Named({Long(0x00A7, 0, little)}, little)), R::kRecordedZero,
+             ""},
             {"24-bit count 0", Tiff(little, {Text(0x010F, "SONY"), Text(0x0110, "ILCE-1")}, {kTaken}, sonyZero),
              R::kRecordedZero, ""},
-            {"image count 0, top bit set", Tiff(little, {Text(0x010F, "FUJIFILM"), Text(0x0110, "X-T3")}, {kTaken}, fuji),
-             R::kRecordedZero, ""},
+            {"image count 0, top bit set",
+             Tiff(little, {Text(0x010F, "FUJIFILM"), Text(0x0110, "X-T3")}, {kTaken}, fuji), R::kRecordedZero, ""},
             {"count all ones", Tiff(little, Camera(), {kTaken}, Named({Long(0x00A7, 0xFFFFFFFF, little)}, little)),
              R::kRecordedUnset, ""},
             {"count not available", Tiff(little, Camera(), {kTaken}, Named({Long(0x00A7, 0xFFFFF7FF, little)}, little)),
              R::kRecordedUnset, ""},
             {"24-bit count all ones", Tiff(little, {Text(0x010F, "SONY"), Text(0x0110, "ILCE-1")}, {kTaken}, sony),
              R::kRecordedUnset, ""},
-            {"camera information all ones", Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canonUnset),
-             R::kRecordedUnset, ""},
+            {"camera information all ones",
+             Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canonUnset), R::kRecordedUnset, ""},
         };
         for (const auto& c : cases) {
             const StructuredReading reading = Read(c.file);
@@ -283,14 +295,19 @@ TEST(NoCount, BodiesThatTellTheirCountOverUsb) {
     };
     for (const auto& c : cases) {
         const std::string make = c.make;
-        const std::function<std::string(std::uint32_t)> note = make == "Canon" ? std::function<std::string(std::uint32_t)>(canon)
-                                                               : make == "SONY" ? sony : make == "FUJIFILM" ? fuji : named;
-        const StructuredReading reading = Read(Tiff(true, {Text(0x010F, c.make), Text(0x0110, c.model)}, {kTaken}, note));
+        const std::function<std::string(std::uint32_t)> note = make == "Canon"
+                                                                   ? std::function<std::string(std::uint32_t)>(canon)
+                                                               : make == "SONY"     ? sony
+                                                               : make == "FUJIFILM" ? fuji
+                                                                                    : named;
+        const StructuredReading reading =
+            Read(Tiff(true, {Text(0x010F, c.make), Text(0x0110, c.model)}, {kTaken}, note));
         EXPECT_EQ(reading.counts.why, R::kBodyRecordsNone) << c.model;
         EXPECT_EQ(reading.usbCounter, c.usb) << c.model;
     }
     // Only for a body that records none.
-    EXPECT_EQ(Read(Tiff(true, {kCanonMake, CanonModel("Canon EOS 6D"), Text(0x0131, "GIMP 2.10")}, {kTaken})).usbCounter,
+    EXPECT_EQ(Read(Tiff(true, {kCanonMake, CanonModel("Canon EOS 6D"), Text(0x0131, "GIMP 2.10")}, {kTaken}))
+                  .usbCounter,
               std::nullopt);
 }
 
@@ -313,8 +330,10 @@ TEST(NoCount, FormatsKnownByTheirSignature) {
         {"AVI", "RIFF" + size + "AVI LIST", false, "an AVI movie"},
         {"RIFF, not AVI", "RIFF" + size + "WAVEfmt ", false, nullptr},
         {"QuickTime without ftyp", U32(8, false) + "moov" + std::string(8, '\0'), false, "a QuickTime movie"},
-        {"MP4", Box("ftyp", "isom" + std::string(4, '\0') + "isomiso2mp41") + Box("mdat", "xx"), true, "a QuickTime or MP4 movie"},
-        {"QuickTime with ftyp", Box("ftyp", "qt  " + std::string(4, '\0')) + Box("moov", ""), true, "a QuickTime or MP4 movie"},
+        {"MP4", Box("ftyp", "isom" + std::string(4, '\0') + "isomiso2mp41") + Box("mdat", "xx"), true,
+         "a QuickTime or MP4 movie"},
+        {"QuickTime with ftyp", Box("ftyp", "qt  " + std::string(4, '\0')) + Box("moov", ""), true,
+         "a QuickTime or MP4 movie"},
         {"HEIF without Exif", Box("ftyp", "heic" + std::string(4, '\0')) + Box("mdat", "xx"), true, nullptr},
         {"text", "# Real photos\n", false, nullptr},
     };
@@ -335,7 +354,9 @@ TEST(Caveats, EachFromCraftedFiles) {
         const auto both = Named({Long(0x0037, 68620, little), Long(0x00A7, 68622, little)}, little);
         const auto count = Named({Long(0x00A7, 1234, little)}, little);
         const auto sonyMechanical = [&](std::uint32_t at) { return SonyNoteAt(at, 0x0A, 88, little); };
-        const auto fuji = [](std::uint32_t) { return "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({7, 0x80, 0, 0})}}, true); };
+        const auto fuji = [](std::uint32_t) {
+            return "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({7, 0x80, 0, 0})}}, true);
+        };
         const auto canon = [&](std::uint32_t at) { return CanonNote(at, 12260, little, true); };
         // Built for 100 bytes before where it lies: its footer says so.
         const auto canonMoved = [&](std::uint32_t at) { return CanonNote(at - 100, 12260, little, true); };
@@ -346,27 +367,31 @@ TEST(Caveats, EachFromCraftedFiles) {
             Caveats caveats;
             const char* editedWith;
         } cases[] = {
-            {"count beside a mechanical count", Tiff(little, Camera(), {kTaken}, both), 68622, 68620, kCaveatIncludesElectronic, ""},
+            {"count beside a mechanical count", Tiff(little, Camera(), {kTaken}, both), 68622, 68620,
+             kCaveatIncludesElectronic, ""},
             {"count alone", Tiff(little, Camera(), {kTaken}, count), 1234, std::nullopt, 0, ""},
-            {"Sony's mechanical count", Tiff(little, {Text(0x010F, "SONY"), Text(0x0110, "ILCE-7CM2")}, {kTaken}, sonyMechanical),
-             std::nullopt, 88, kCaveatMechanicalOnly, ""},
-            {"Fujifilm's image count", Tiff(little, {Text(0x010F, "FUJIFILM"), Text(0x0110, "X-T3")}, {kTaken}, fuji), 7,
-             std::nullopt, kCaveatResetsOnFirmware, ""},
-            {"Canon's mirrorless camera information", Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canon),
-             12260, std::nullopt, kCaveatIncludesElectronic, ""},
-            {"Software a program", Tiff(little, Camera({Text(0x0131, "GIMP 2.8.14")}), {kTaken}, count), 1234, std::nullopt,
-             kCaveatEdited, "GIMP 2.8.14"},
+            {"Sony's mechanical count",
+             Tiff(little, {Text(0x010F, "SONY"), Text(0x0110, "ILCE-7CM2")}, {kTaken}, sonyMechanical), std::nullopt,
+             88, kCaveatMechanicalOnly, ""},
+            {"Fujifilm's image count", Tiff(little, {Text(0x010F, "FUJIFILM"), Text(0x0110, "X-T3")}, {kTaken}, fuji),
+             7, std::nullopt, kCaveatResetsOnFirmware, ""},
+            {"Canon's mirrorless camera information",
+             Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canon), 12260, std::nullopt,
+             kCaveatIncludesElectronic, ""},
+            {"Software a program", Tiff(little, Camera({Text(0x0131, "GIMP 2.8.14")}), {kTaken}, count), 1234,
+             std::nullopt, kCaveatEdited, "GIMP 2.8.14"},
             {"Software the body's firmware", Tiff(little, Camera({Text(0x0131, "Ver.1.20 ")}), {kTaken}, count), 1234,
              std::nullopt, 0, ""},
-            {"modified later", Tiff(little, Camera({Text(0x0132, "2021:03:04 10:18:00")}), {kTaken}, count), 1234, std::nullopt,
-             kCaveatEdited, ""},
+            {"modified later", Tiff(little, Camera({Text(0x0132, "2021:03:04 10:18:00")}), {kTaken}, count), 1234,
+             std::nullopt, kCaveatEdited, ""},
             {"modified later, XMP names the program",
              JpegWithXmp(Tiff(little, Camera({Text(0x0132, "2021:03:05 10:00:00")}), {kTaken}, count),
                          XmpSegment(Xmp("Microsoft Photo Gallery 16.4"))),
              1234, std::nullopt, kCaveatEdited, "Microsoft Photo Gallery 16.4"},
             // The Exif shows no hand: its XMP is not read, as a camera's own file is read no further than its Exif.
-            {"XMP alone names a program", JpegWithXmp(Tiff(little, Camera(), {kTaken}, count), XmpSegment(Xmp("Lightroom"))),
-             1234, std::nullopt, 0, ""},
+            {"XMP alone names a program",
+             JpegWithXmp(Tiff(little, Camera(), {kTaken}, count), XmpSegment(Xmp("Lightroom"))), 1234, std::nullopt, 0,
+             ""},
             {"a moved Canon note, its footer naming where it lay",
              Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canonMoved), 12260, std::nullopt,
              kCaveatIncludesElectronic | kCaveatNoteMoved, ""},
@@ -392,11 +417,13 @@ TEST(Caveats, NotesMovedWithoutTheirRecord) {
     for (const bool little : {true, false}) {
         const auto canon = [&](std::uint32_t at) { return CanonNote(at - 100, 12260, little, false); };
         const auto sony = [&](std::uint32_t at) { return SonyNoteAt(at - 100, 0x3A, 361, little); };
-        const StructuredReading canonReading = Read(Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canon));
+        const StructuredReading canonReading =
+            Read(Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canon));
         EXPECT_EQ(canonReading.counts.count, std::nullopt);
         EXPECT_EQ(canonReading.counts.why, R::kDamaged);
         EXPECT_STREQ(canonReading.camera.firmware, "");
-        const StructuredReading sonyReading = Read(Tiff(little, {Text(0x010F, "SONY"), Text(0x0110, "ILCE-1")}, {kTaken}, sony));
+        const StructuredReading sonyReading =
+            Read(Tiff(little, {Text(0x010F, "SONY"), Text(0x0110, "ILCE-1")}, {kTaken}, sony));
         EXPECT_EQ(sonyReading.counts.count, std::nullopt);
         EXPECT_EQ(sonyReading.counts.why, R::kDamaged);
 
@@ -410,11 +437,13 @@ TEST(Caveats, NotesMovedWithoutTheirRecord) {
             return Aoc(little ? "II" : "MM", fields, little) + serial + '\0';
         };
         const std::vector<Value> body = {Text(0x010F, "PENTAX Corporation"), Text(0x0110, "PENTAX K10D")};
-        const StructuredReading inPlace = Read(Tiff(little, body, {kTaken}, [&](std::uint32_t at) { return pentax(at); }));
+        const StructuredReading inPlace =
+            Read(Tiff(little, body, {kTaken}, [&](std::uint32_t at) { return pentax(at); }));
         EXPECT_EQ(inPlace.counts.count, 5161u);
         EXPECT_EQ(inPlace.counts.caveats, 0);
         EXPECT_STREQ(inPlace.camera.serial, "4567890");
-        const StructuredReading moved = Read(Tiff(little, body, {kTaken}, [&](std::uint32_t at) { return pentax(at - 100); }));
+        const StructuredReading moved =
+            Read(Tiff(little, body, {kTaken}, [&](std::uint32_t at) { return pentax(at - 100); }));
         EXPECT_EQ(moved.counts.count, 5161u);
         EXPECT_EQ(moved.counts.caveats, kCaveatNoteMoved);
         EXPECT_STREQ(moved.camera.serial, "");
@@ -427,7 +456,8 @@ TEST(Caveats, NotesMovedWithoutTheirRecord) {
 TEST(Caveats, DngCopyOfTheOriginalNote) {
     for (const bool little : {true, false}) {
         const std::string note = NamedNote({Long(0x00A7, 4321, little)}, little);
-        const std::string privateData = std::string("Adobe\0MakN", 10) + U32(static_cast<std::uint32_t>(6 + note.size()), false) +
+        const std::string privateData = std::string("Adobe\0MakN", 10) +
+                                        U32(static_cast<std::uint32_t>(6 + note.size()), false) +
                                         (little ? "II" : "MM") + U32(5000, false) + note;
         const struct {
             const char* name;
@@ -437,10 +467,12 @@ TEST(Caveats, DngCopyOfTheOriginalNote) {
             const char* original;
         } cases[] = {
             {"converter and original named",
-             Camera({Text(0x0131, "Adobe DNG Converter 15.0"), Undefined(0xC634, privateData), Text(0xC68B, "DSC_0001.NEF")}),
+             Camera({Text(0x0131, "Adobe DNG Converter 15.0"), Undefined(0xC634, privateData),
+                     Text(0xC68B, "DSC_0001.NEF")}),
              kCaveatDngCopy | kCaveatEdited, "Adobe DNG Converter 15.0", "DSC_0001.NEF"},
-            {"original as BYTE", Camera({Undefined(0xC634, privateData), {0xC68B, 1, std::string("DSC_0002.NEF\0", 13)}}),
-             kCaveatDngCopy, "", "DSC_0002.NEF"},
+            {"original as BYTE",
+             Camera({Undefined(0xC634, privateData), {0xC68B, 1, std::string("DSC_0002.NEF\0", 13)}}), kCaveatDngCopy,
+             "", "DSC_0002.NEF"},
             {"nothing named", Camera({Undefined(0xC634, privateData)}), kCaveatDngCopy, "", ""},
         };
         for (const auto& c : cases) {
@@ -452,8 +484,9 @@ TEST(Caveats, DngCopyOfTheOriginalNote) {
         }
         // The copy of a note without a count: the body records none, and the copy is no caveat.
         const std::string empty = NamedNote({{0x0001, 7, 4, "0210"}}, little);
-        const std::string noCount = std::string("Adobe\0MakN", 10) + U32(static_cast<std::uint32_t>(6 + empty.size()), false) +
-                                    (little ? "II" : "MM") + U32(5000, false) + empty;
+        const std::string noCount = std::string("Adobe\0MakN", 10) +
+                                    U32(static_cast<std::uint32_t>(6 + empty.size()), false) + (little ? "II" : "MM") +
+                                    U32(5000, false) + empty;
         const StructuredReading none = Read(Tiff(little, Camera({Undefined(0xC634, noCount)}), {kTaken}));
         EXPECT_EQ(none.counts.why, R::kBodyRecordsNone);
         EXPECT_EQ(none.counts.caveats, 0);
@@ -522,7 +555,8 @@ TEST(Firmware, FromSoftwareOrTheNote) {
         {"Software, a version", Tiff(true, Camera({Text(0x0131, "Ver.1.00 ")}), {}), "Ver.1.00"},
         {"Software, a program", Tiff(true, Camera({Text(0x0131, "GIMP 2.8.14")}), {}), ""},
         {"Software of blanks", Tiff(true, Camera({Text(0x0131, "    ")}), {}), ""},
-        {"Canon's note", Tiff(true, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canon), "Firmware Version 1.2.0"},
+        {"Canon's note", Tiff(true, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canon),
+         "Firmware Version 1.2.0"},
         {"Canon's note, edited",
          Tiff(true, {kCanonMake, CanonModel("Canon EOS R5"), Text(0x0131, "Adobe Photoshop 23.4")}, {kTaken}, canon),
          "Firmware Version 1.2.0"},

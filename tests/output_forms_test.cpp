@@ -46,7 +46,8 @@ TEST(OutputForms, CountThatCanReset) {
     AppendCsvLine(&csv, "a.jpg", image);
     AppendCsvLine(&csv, "c.jpg", none);
     EXPECT_EQ(csv,
-              "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_with,"
+              "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_"
+              "with,"
               "usb_counter,caveats,firmware\r\n"
               "a.jpg,,count,7,true,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59,,,,,\r\n"
               "c.jpg,,no-count,,,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59,,,,,\r\n");
@@ -143,26 +144,35 @@ TEST(OutputForms, WhyThereIsNoCount) {
         const char* sentence;
     } cases[] = {
         {edited, "edited", "null",
-         "edited with Adobe Photoshop Lightroom 6.9, which dropped the camera's maker note (where the count is kept): read "
+         "edited with Adobe Photoshop Lightroom 6.9, which dropped the camera's maker note (where the count is kept): "
+         "read "
          "the original file from the card"},
         {without(NoCountReason::kEdited), "edited", "null",
-         "edited by a program that dropped the camera's maker note (where the count is kept): read the original file from "
+         "edited by a program that dropped the camera's maker note (where the count is kept): read the original file "
+         "from "
          "the card"},
         {escaped, "edited", "null",
-         "edited with Tool\\\\ 1, which dropped the camera's maker note (where the count is kept): read the original file "
+         "edited with Tool\\\\ 1, which dropped the camera's maker note (where the count is kept): read the original "
+         "file "
          "from the card"},
         {without(NoCountReason::kNoMakerNote), "no-maker-note", "null",
          "the file holds no maker note, where a camera keeps its count"},
-        {usb, "body-records-none", "true", "this body writes no count into its files, but tells it over USB: pelquaro --camera"},
-        {noUsb, "body-records-none", "false", "this body writes no count into its files, and none can be read over USB"},
-        {without(NoCountReason::kBodyRecordsNone), "body-records-none", "null", "this body writes no count into its files"},
+        {usb, "body-records-none", "true",
+         "this body writes no count into its files, but tells it over USB: pelquaro --camera"},
+        {noUsb, "body-records-none", "false",
+         "this body writes no count into its files, and none can be read over USB"},
+        {without(NoCountReason::kBodyRecordsNone), "body-records-none", "null",
+         "this body writes no count into its files"},
         {without(NoCountReason::kMakerRecordsNone), "maker-records-none", "null",
          "this maker's bodies write no count into their files"},
-        {without(NoCountReason::kDamaged), "damaged", "null", "damaged: the maker note (where the count is kept) cannot be read"},
-        {without(NoCountReason::kCipherKeysDoubtful), "cipher-keys-doubtful", "null", "count not read: cipher keys doubtful"},
+        {without(NoCountReason::kDamaged), "damaged", "null",
+         "damaged: the maker note (where the count is kept) cannot be read"},
+        {without(NoCountReason::kCipherKeysDoubtful), "cipher-keys-doubtful", "null",
+         "count not read: cipher keys doubtful"},
         {without(NoCountReason::kRecordedZero), "recorded-zero", "null",
          "the count recorded is 0, which no photo can have: no count"},
-        {without(NoCountReason::kRecordedUnset), "recorded-unset", "null", "the count's field is unset (all ones): no count"},
+        {without(NoCountReason::kRecordedUnset), "recorded-unset", "null",
+         "the count's field is unset (all ones): no count"},
         {crw, "format-not-read", "null", "a Canon CRW raw file: its count is not read"},
         {without(NoCountReason::kNotAPhoto), "not-a-photo", "null", "not a photo"},
     };
@@ -176,7 +186,8 @@ TEST(OutputForms, WhyThereIsNoCount) {
         std::string editedWith = "null";
         if (c.examination.editedWith[0] != 0) {
             editedWith = "\"";
-            for (const char* p = c.examination.editedWith; *p != 0; ++p) editedWith += *p == '\\' ? "\\\\" : std::string(1, *p);
+            for (const char* p = c.examination.editedWith; *p != 0; ++p)
+                editedWith += *p == '\\' ? "\\\\" : std::string(1, *p);
             editedWith += "\"";
         }
         EXPECT_NE(json.find(",\"taken\":\"2018-09-06T15:23:59\",\"no_count\":\"" + std::string(c.code) +
@@ -197,7 +208,8 @@ TEST(OutputForms, WhyThereIsNoCount) {
     std::string json;
     AppendJsonLine(&json, "m.hif", mechanical);
     EXPECT_NE(json.find("\"mechanical_count\":88,"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,\"caveats\":[\"mechanical-only\"]"),
+    EXPECT_NE(json.find(
+                  "\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,\"caveats\":[\"mechanical-only\"]"),
               std::string::npos)
         << json;
 }
@@ -214,19 +226,23 @@ TEST(OutputForms, Caveats) {
     std::strcpy(counted.camera.firmware, "Ver.1.20");
     std::string line, json, csv;
     HumanLines({"a.jpg"}).Append(&line, "a.jpg", counted);
-    EXPECT_EQ(line,
-              "      68622  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        mechanical shutter 68620  "
-              "counts electronic-shutter releases too; edited with GIMP 2.8.14: the count is the camera's unless a program "
-              "changed it; a program moved the maker note; the count was read by the note's own rules; read from a DNG's copy "
-              "of the camera's maker note (from DSC_0001.NEF)\n");
+    EXPECT_EQ(
+        line,
+        "      68622  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        mechanical shutter 68620  "
+        "counts electronic-shutter releases too; edited with GIMP 2.8.14: the count is the camera's unless a program "
+        "changed it; a program moved the maker note; the count was read by the note's own rules; read from a DNG's "
+        "copy "
+        "of the camera's maker note (from DSC_0001.NEF)\n");
     AppendJsonLine(&json, "a.jpg", counted);
     EXPECT_NE(json.find("\"no_count\":null,\"edited_with\":\"GIMP 2.8.14\",\"usb_counter\":null,"
-                        "\"caveats\":[\"includes-electronic\",\"edited\",\"note-moved\",\"dng-copy\"],\"firmware\":\"Ver.1.20\"}\n"),
+                        "\"caveats\":[\"includes-electronic\",\"edited\",\"note-moved\",\"dng-copy\"],\"firmware\":"
+                        "\"Ver.1.20\"}\n"),
               std::string::npos)
         << json;
     AppendCsvLine(&csv, "a.jpg", counted);
-    EXPECT_EQ(csv, "a.jpg,,count,68622,false,exif,68620,FUJIFILM,X-T3,,2018-09-06T15:23:59,,GIMP 2.8.14,,"
-                   "includes-electronic;edited;note-moved;dng-copy,Ver.1.20\r\n");
+    EXPECT_EQ(csv,
+              "a.jpg,,count,68622,false,exif,68620,FUJIFILM,X-T3,,2018-09-06T15:23:59,,GIMP 2.8.14,,"
+              "includes-electronic;edited;note-moved;dng-copy,Ver.1.20\r\n");
     // Each caveat's code and sentence.
     const struct {
         Caveats caveat;
@@ -247,7 +263,8 @@ TEST(OutputForms, Caveats) {
         one.caveats = c.caveat;
         std::string oneLine, oneJson;
         HumanLines({"a.jpg"}).Append(&oneLine, "a.jpg", one);
-        EXPECT_EQ(oneLine, "          5  a.jpg  camera unknown                  date unknown               " + std::string(c.sentence) + "\n")
+        EXPECT_EQ(oneLine, "          5  a.jpg  camera unknown                  date unknown               " +
+                               std::string(c.sentence) + "\n")
             << c.code;
         AppendJsonLine(&oneJson, "a.jpg", one);
         EXPECT_NE(oneJson.find(",\"caveats\":[\"" + std::string(c.code) + "\"],"), std::string::npos) << oneJson;

@@ -125,7 +125,8 @@ TEST(PentaxNote, CipherKeysMustBeSoleTypedAndPlausible) {
             const std::string note = Aoc(little ? "II" : "MM", c.fields, little);
             const ShutterCounts counts = ReadNote(ReadPentaxNote, note, note.size(), little, "PENTAX", "PENTAX *ist DL");
             EXPECT_EQ(counts.count, c.count) << c.name << (little ? " II" : " MM");
-            EXPECT_EQ(counts.why == NoCountReason::kCipherKeysDoubtful, c.doubtful) << c.name << (little ? " II" : " MM");
+            EXPECT_EQ(counts.why == NoCountReason::kCipherKeysDoubtful, c.doubtful)
+                << c.name << (little ? " II" : " MM");
         }
     }
     // A K100D file's bytes (a note that says MM and is written II): 24757.

@@ -65,7 +65,8 @@ TEST(SonyNote, CipherFieldAndBoundaries) {
     } cases[] = {
         {"stored bytes 8f 09 1b 00", SonyNote(real, true), "SONY", "ILCE-7CM2", kNone, 249044},
         {"bytes from 249 are not enciphered", SonyNote(bigBytes, true), "SONY", "ILCE-1", 0xFFFEF9, kNone},
-        {"top byte is not part of the count", SonyNote(SonyBlock(0x3A, 0xAB000102), true), "SONY", "ILCE-1", 0x102, kNone},
+        {"top byte is not part of the count", SonyNote(SonyBlock(0x3A, 0xAB000102), true), "SONY", "ILCE-1", 0x102,
+         kNone},
         {"largest count", SonyNote(SonyBlock(0x3A, 0xFFFFFE), true), "SONY", "ILCE-1", 0xFFFFFE, kNone},
         // All 24 bits set and 0 are no count (recorded-unset, recorded-zero).
         {"all 24 bits", SonyNote(SonyBlock(0x3A, 0xFFFFFF), true), "SONY", "ILCE-1", kNone, kNone},
@@ -74,10 +75,14 @@ TEST(SonyNote, CipherFieldAndBoundaries) {
         {"ILCE-1M2, block begins with 0", SonyNote(SonyBlock(0x0A, 77), true), "SONY", "ILCE-1M2", kNone, 77},
         {"ILCE-1M2, block begins otherwise", SonyNote(SonyBlock(0x0A, 77, 2), true), "SONY", "ILCE-1M2", kNone, kNone},
         {"SONY CAM header", SonyNote(SonyBlock(0x3A, 5), true, "SONY CAM \0\0\0"), "SONY", "ILCE-1", 5, kNone},
-        {"block of type LONG", SonyNote(SonyBlock(0x3A, 5), true, "SONY DSC \0\0\0", 4), "SONY", "ILCE-1", kNone, kNone},
-        {"block ends inside the field", SonyNote(SonyBlock(0x3A, 5).substr(0, 0x3D), true), "SONY", "ILCE-1", kNone, kNone},
-        {"block ends right after the field", SonyNote(SonyBlock(0x3A, 5).substr(0, 0x3E), true), "SONY", "ILCE-1", 5, kNone},
-        {"another maker's header", SonyNote(SonyBlock(0x3A, 5), true, "SONY PIC\0\0\0\0"), "Canon", "ILCE-1", kNone, kNone},
+        {"block of type LONG", SonyNote(SonyBlock(0x3A, 5), true, "SONY DSC \0\0\0", 4), "SONY", "ILCE-1", kNone,
+         kNone},
+        {"block ends inside the field", SonyNote(SonyBlock(0x3A, 5).substr(0, 0x3D), true), "SONY", "ILCE-1", kNone,
+         kNone},
+        {"block ends right after the field", SonyNote(SonyBlock(0x3A, 5).substr(0, 0x3E), true), "SONY", "ILCE-1", 5,
+         kNone},
+        {"another maker's header", SonyNote(SonyBlock(0x3A, 5), true, "SONY PIC\0\0\0\0"), "Canon", "ILCE-1", kNone,
+         kNone},
     };
     for (const auto& c : cases) {
         const ShutterCounts counts = ReadNote(ReadSonyNote, c.note, 12 + 30, true, c.make, c.model);  // header and IFD

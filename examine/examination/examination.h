@@ -35,7 +35,7 @@ struct Examination {
     // instead (none: not known).
     NoCountReason noCount = NoCountReason::kNone;
     std::optional<bool> usbCounter;
-    Caveats caveats = 0;      // with a count or a mechanical count: what it counts and what may make it wrong (facts.h)
+    Caveats caveats = 0;  // with a count or a mechanical count: what it counts and what may make it wrong (facts.h)
     // The editor the file names, for kEdited, kCaveatEdited and
     // kCaveatDngCopy (the converter); empty when it names none.
     char editedWith[64] = {};

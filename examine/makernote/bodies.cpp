@@ -40,11 +40,11 @@ bool ContainsWord(std::string_view text, std::string_view word) {
 // regional names, the other name it gives is listed too. (canon-eos650d
 // shows the property holding 0, which is no count: not listed.)
 constexpr std::string_view kUsbCounterBodies[] = {
-    "Canon EOS REBEL T3", "Canon EOS 1100D",    "Canon EOS-1D X",     "Canon EOS 700D",       "Canon EOS 100D",
-    "Canon EOS 1200D",    "Canon EOS 2000D",    "Canon EOS REBEL T1i", "Canon EOS 500D",      "Canon EOS REBEL T2i",
-    "Canon EOS 550D",     "Canon EOS 5D Mark III", "Canon EOS 60D",   "Canon EOS 6D",         "Canon EOS 70D",
-    "Canon EOS 7D Mark II", "Canon EOS 7D",     "Canon EOS Rebel T6", "Canon EOS 1300D",      "Canon EOS 1500D",
-    "Canon EOS 600D",     "Canon EOS 1000D",
+    "Canon EOS REBEL T3",   "Canon EOS 1100D",       "Canon EOS-1D X",      "Canon EOS 700D",  "Canon EOS 100D",
+    "Canon EOS 1200D",      "Canon EOS 2000D",       "Canon EOS REBEL T1i", "Canon EOS 500D",  "Canon EOS REBEL T2i",
+    "Canon EOS 550D",       "Canon EOS 5D Mark III", "Canon EOS 60D",       "Canon EOS 6D",    "Canon EOS 70D",
+    "Canon EOS 7D Mark II", "Canon EOS 7D",          "Canon EOS Rebel T6",  "Canon EOS 1300D", "Canon EOS 1500D",
+    "Canon EOS 600D",       "Canon EOS 1000D",
 };
 
 // libgphoto2 (2.5.30, camlibs/ptp2/config.c) offers its shutter counter for

@@ -71,8 +71,7 @@ bool ValueBase(const MakerNote& note, tiff::OffsetBase* base, bool* moved) {
     *moved = false;
     *base = note.base;
     const std::uint64_t footerAt = note.note.size() >= kFooterLength ? note.note.size() - kFooterLength : 0;
-    if (note.note.size() >= kFooterLength &&
-        note.note.Holds(footerAt, note.little ? "II*\0" : "MM\0*", 4)) {
+    if (note.note.size() >= kFooterLength && note.note.Holds(footerAt, note.little ? "II*\0" : "MM\0*", 4)) {
         const std::uint32_t lay = *note.note.U32(footerAt + 4, note.little);
         if (lay == note.at) return true;
         *moved = true;
@@ -164,14 +163,16 @@ ShutterCounts ReadCanonNote(const MakerNote& note) {
     if (bigEndianFileInfo || IsFileInfoBody(model)) {
         TakeField(FileInfoHalves(note, base), &counts);
     } else if (model == "Canon EOS-1Ds Mark III") {
-        const std::optional<std::uint32_t> before = EntryBytes(note, base, kTagCameraInfo, 1).U32(kCameraInfoCountAt, note.little);
+        const std::optional<std::uint32_t> before =
+            EntryBytes(note, base, kTagCameraInfo, 1).U32(kCameraInfoCountAt, note.little);
         if (!before) counts.why = NoCountReason::kDamaged;
         else if (*before == UINT32_MAX) counts.why = NoCountReason::kRecordedUnset;
         else counts.count = *before + 1;
     } else if (note.ofOriginalFile && layout->offset != layout->offsetInCr3) {
         counts.why = NoCountReason::kDamaged;
     } else {
-        TakeField(CameraInfoBlock(note, base).U32(note.inCr3 ? layout->offsetInCr3 : layout->offset, note.little), &counts);
+        TakeField(CameraInfoBlock(note, base).U32(note.inCr3 ? layout->offsetInCr3 : layout->offset, note.little),
+                  &counts);
         if (counts.count) counts.caveats |= kCaveatIncludesElectronic;
     }
     if (counts.count && moved) counts.caveats |= kCaveatNoteMoved;
@@ -194,6 +195,7 @@ void ReadCanonFacts(const MakerNote& note, CameraFacts* facts) {
     }
     tiff::OffsetBase base;
     bool moved = false;
-    if (tiff::FindEntry(NoteIfd(note), kTagFirmware, &entry) && entry.type == tiff::kTypeAscii && ValueBase(note, &base, &moved))
+    if (tiff::FindEntry(NoteIfd(note), kTagFirmware, &entry) && entry.type == tiff::kTypeAscii &&
+        ValueBase(note, &base, &moved))
         SetFactText(facts->firmware, tiff::EntryData(entry, base));
 }

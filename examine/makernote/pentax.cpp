@@ -111,7 +111,8 @@ ShutterCounts ReadPentaxNote(const MakerNote& note) {
         return counts;
     }
     const std::uint32_t timeKey = *time.value.U32(0, false) & 0xFFFFFF00;
-    counts.count = RecordedCount(*count.value.U32(0, false) ^ *date.value.U32(0, false) ^ ~timeKey, 0xFFFFFFFF, &counts);
+    counts.count =
+        RecordedCount(*count.value.U32(0, false) ^ *date.value.U32(0, false) ^ ~timeKey, 0xFFFFFFFF, &counts);
     if (counts.count && IsMovable(note) && OffsetsPointBeforeTheirIfd(note, ifd)) counts.caveats |= kCaveatNoteMoved;
     return counts;
 }

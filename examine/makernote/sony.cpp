@@ -120,7 +120,8 @@ ShutterCounts ReadSonyNote(const MakerNote& note) {
     if (ReadSonyPlainCount(note.model, ifd, note.base, &counts)) return counts;
 
     Entry entry;
-    const Span block = tiff::FindBytesEntry(ifd, kTagCipherBlock, 0, UINT32_MAX, &entry) ? tiff::EntryData(entry, note.base) : Span();
+    const Span block =
+        tiff::FindBytesEntry(ifd, kTagCipherBlock, 0, UINT32_MAX, &entry) ? tiff::EntryData(entry, note.base) : Span();
     if (!block.Has(layout->offset, 4) || !block.Has(0, layout->leadingZeros)) {
         counts.why = NoCountReason::kDamaged;
         return counts;

@@ -24,8 +24,9 @@ constexpr std::uint16_t kTagOriginalRawFileName = 0xC68B;
 // IFD0's entries a block reads, found in one walk of its entries.
 struct Ifd0 {
     enum Index { kMake, kModel, kSoftware, kModifyDate, kXmp, kExifIfd, kDngPrivateData, kOriginalRawFileName, kCount };
-    static constexpr std::uint16_t kTags[kCount] = {tiff::kTagMake,     tiff::kTagModel, kTagSoftware,       kTagModifyDate,
-                                                    kTagXmp,           kTagExifIfd,     kTagDngPrivateData, kTagOriginalRawFileName};
+    static constexpr std::uint16_t kTags[kCount] =
+        {tiff::kTagMake, tiff::kTagModel, kTagSoftware,       kTagModifyDate,
+         kTagXmp,        kTagExifIfd,     kTagDngPrivateData, kTagOriginalRawFileName};
     Entry entries[kCount];
     bool found[kCount];
 

@@ -49,15 +49,15 @@ StructuredReading Judged(const Block& chosen, Span creatorTool) {
         counts.why = NoCountReason::kNone;
         if (edited) counts.caveats |= kCaveatEdited;
         if (counts.caveats & (kCaveatEdited | kCaveatDngCopy)) nameEditor();
-        if (counts.caveats & kCaveatDngCopy) std::memcpy(reading.originalFile, chosen.originalFile, sizeof chosen.originalFile);
+        if (counts.caveats & kCaveatDngCopy)
+            std::memcpy(reading.originalFile, chosen.originalFile, sizeof chosen.originalFile);
         return reading;
     }
     counts.caveats = 0;
     switch (counts.why) {
     case NoCountReason::kCipherKeysDoubtful:
     case NoCountReason::kRecordedZero:
-    case NoCountReason::kRecordedUnset:
-        break;
+    case NoCountReason::kRecordedUnset: break;
     default:
         if (MakerRecordsNone(chosen.camera.make)) {
             counts.why = NoCountReason::kMakerRecordsNone;

@@ -38,7 +38,8 @@ const char* FormatNotRead(Span file) {
 
 // The major brands of ISOBMFF movies (QuickTime, MP4, 3GPP): files the box
 // reader walks, whose Exif, if they had any, it does not know where to find.
-constexpr const char* kMovieBrands[] = {"qt  ", "isom", "iso2", "mp41", "mp42", "avc1", "M4V ", "3gp4", "3gp5", "3gp6", "3g2a"};
+constexpr const char* kMovieBrands[] = {"qt  ", "isom", "iso2", "mp41", "mp42", "avc1",
+                                        "M4V ", "3gp4", "3gp5", "3gp6", "3g2a"};
 
 bool IsMovie(Span file) {
     for (const char* brand : kMovieBrands)
@@ -52,7 +53,11 @@ StructuredReading ReadFile(Span file) {
     std::uint64_t jpegSegments = 0;
     bool known = true;
     if (file.Holds(0, "\xFF\xD8", 2)) jpegSegments = 2;
-    else if (file.Holds(0, "\xFF\x01" "Exiv2", 7)) jpegSegments = 7;  // .exv
+    else if (file.Holds(0,
+                        "\xFF\x01"
+                        "Exiv2",
+                        7))
+        jpegSegments = 7;  // .exv
     if (jpegSegments != 0) ReadJpegSegments(file, jpegSegments, &choice);
     else if (tiff::Tiff tiff; tiff::ParseTiffHeader(file, true, &tiff)) choice.Offer(ReadTiffBlock(file, true));
     else if (file.Holds(0, "RIFF", 4) && file.Holds(8, "WEBP", 4)) ReadWebp(file, &choice);
@@ -79,8 +84,8 @@ StructuredReading ReadFile(Span file) {
 }  // namespace
 
 bool StructuredReading::operator==(const StructuredReading& other) const {
-    const bool sameFormat = format == other.format || (format != nullptr && other.format != nullptr &&
-                                                       std::strcmp(format, other.format) == 0);
+    const bool sameFormat = format == other.format ||
+                            (format != nullptr && other.format != nullptr && std::strcmp(format, other.format) == 0);
     return knownContainer == other.knownContainer && sameFormat && counts == other.counts && camera == other.camera &&
            std::strcmp(editedWith, other.editedWith) == 0 && std::strcmp(originalFile, other.originalFile) == 0 &&
            usbCounter == other.usbCounter;

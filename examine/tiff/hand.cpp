@@ -51,7 +51,8 @@ bool NamesBodyFirmware(std::string_view text, std::string_view make, std::string
     if (IsFirmwareVersion(text)) return true;
     const std::string_view makeWord = Trimmed(make).substr(0, Trimmed(make).find(' '));
     std::string_view shortModel;
-    if (!makeWord.empty() && StartsWith(model, makeWord) && model.size() > makeWord.size() && model[makeWord.size()] == ' ')
+    if (!makeWord.empty() && StartsWith(model, makeWord) && model.size() > makeWord.size() &&
+        model[makeWord.size()] == ' ')
         shortModel = TrimmedLeft(model.substr(makeWord.size()));
     constexpr std::string_view kDigitalCamera = "Digital Camera ";
     if (StartsWith(text, kDigitalCamera)) text = TrimmedLeft(text.substr(kDigitalCamera.size()));

@@ -391,10 +391,12 @@ TEST_F(Win32CliNames, ConsoleShowsNamesInAnyScript) {
 TEST(Win32Cli, SurrogateAloneInAName) {
     const std::wstring name = std::wstring(L"lone") + wchar_t(0xD800) + L".jpg";
     const CliRun run = RunCliWide(L"--json \"" + name + L"\"");
-    EXPECT_EQ(run.output, "{\"path\":\"lone\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.jpg\",\"path_hex\":\"6c6f6e65eda0802e6a7067\","
-                          "\"status\":\"cannot-open\",\"count\":null,\"count_resets\":null,\"method\":\"exif\",\"mechanical_count\":null,"
-                          "\"make\":null,\"model\":null,\"serial\":null,\"taken\":null,\"no_count\":null,\"edited_with\":null,"
-                          "\"usb_counter\":null,\"caveats\":[],\"firmware\":null}\n");
+    EXPECT_EQ(run.output,
+              "{\"path\":\"lone\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.jpg\",\"path_hex\":\"6c6f6e65eda0802e6a7067\","
+              "\"status\":\"cannot-open\",\"count\":null,\"count_resets\":null,\"method\":\"exif\",\"mechanical_"
+              "count\":null,"
+              "\"make\":null,\"model\":null,\"serial\":null,\"taken\":null,\"no_count\":null,\"edited_with\":null,"
+              "\"usb_counter\":null,\"caveats\":[],\"firmware\":null}\n");
     EXPECT_EQ(run.exitCode, 2u);
 }
 

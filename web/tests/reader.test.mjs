@@ -607,14 +607,15 @@ test('the summary leaves out files that did not open or were not read, and reads
   // The command line leaves out the empty file and one it cannot open.
   assert.deepEqual(lines, expectedSummary([...paths, join(scratch, 'summary', 'missing.pef')]));
   // Why the file without a count has none is the readers' to say: here only
-  // that it is said as an object.
+  // that it is said as an object. Its body is no Canon or Fujifilm body,
+  // whose counter libgphoto2 could read: it tells none over USB.
   const bodies = lines.map((line) => JSON.parse(line));
   for (const body of bodies) assert.equal(typeof body.no_count, 'object');
   assert.deepEqual(bodies.map(({ no_count, ...rest }) => rest), [
     { make: 'Maker', model: 'M1', serial: null, firmware: null, files: 1, counted_files: 0, latest_count: null,
       latest_taken: null, earliest_count: null, earliest_taken: null, lowest_count: null, lowest_taken: null,
       highest_count: null, highest_taken: null, lowest_mechanical_count: null, highest_mechanical_count: null,
-      count_resets: null, releases_per_day: null, usb_counter: null, flags: [] },
+      count_resets: null, releases_per_day: null, usb_counter: false, flags: [] },
     { make: 'Maker', model: 'M1', serial: '7', firmware: null, files: 2, counted_files: 2, latest_count: 300,
       latest_taken: '2024-01-03T00:00:00', earliest_count: 100, earliest_taken: '2024-01-01T00:00:00',
       lowest_count: 100, lowest_taken: '2024-01-01T00:00:00', highest_count: 300,
