@@ -2,15 +2,17 @@
 // have one of its legal shapes, and its count must be the one the byte-by-byte
 // reference finds. The structured reading of the same file must give the
 // report its pure reader's count implies, and every field the pure reader
-// gives (what the count counts, the camera's facts), by itself and as the
-// default's answer. The file lives in /dev/shm when it can (no disk writes),
-// else in TMPDIR.
+// gives (what the count counts, why there is none, the caveats, the editor,
+// the camera's facts), by itself and as the default's answer, for the
+// dialog's path policy and for the command line's. The file lives in
+// /dev/shm when it can (no disk writes), else in TMPDIR.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,6 +67,36 @@ ExamineStatus ExpectedStatus(std::size_t size, std::optional<std::uint32_t> coun
     return count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
 }
 
+bool SameText(const char* a, const char* b) {
+    return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+}
+
+// Whether an examination answers as `expected` does, field by field (the
+// count only where there is one).
+bool SameAnswer(const Examination& got, const Examination& expected) {
+    return got.status == expected.status && (got.status != ExamineStatus::kCount || got.count == expected.count) &&
+           got.countResets == expected.countResets && got.mechanical == expected.mechanical &&
+           got.noCount == expected.noCount && got.usbCounter == expected.usbCounter &&
+           got.caveats == expected.caveats && std::strcmp(got.editedWith, expected.editedWith) == 0 &&
+           std::strcmp(got.originalFile, expected.originalFile) == 0 &&
+           SameText(got.formatNotRead, expected.formatNotRead) && got.camera == expected.camera;
+}
+
+// The answer the pure readings imply: `reading` (the rule's count
+// `ruleCount`, or the structure `whole`) answering a file of `size` bytes,
+// the camera's facts from the structure when `withCamera`.
+Examination ExpectedAnswer(std::size_t size, CountMethod reading, const StructuredReading& whole,
+                           std::optional<std::uint32_t> ruleCount, bool withCamera, bool structureRead) {
+    Examination expected;
+    if (size == 0) {
+        expected.status = ExamineStatus::kNotMapped;
+        return expected;
+    }
+    TakeAnswer(&expected, reading, structureRead ? &whole : nullptr, ruleCount);
+    if (withCamera) expected.camera = whole.camera;
+    return expected;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,10 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            structuredReport.str());
     Expect(!structuredCount || byStructure.count == *structuredCount, "structure: count", byStructure,
            structuredReport.str());
-    Expect(byStructure.countResets == structured.countResets && byStructure.mechanical == structured.mechanical &&
-               byStructure.cipherKeysDoubtful == structured.cipherKeysDoubtful,
-           "structure: what the count counts", byStructure, structuredReport.str());
-    Expect(byStructure.camera == whole.camera, "structure: the camera's facts", byStructure, structuredReport.str());
+    Expect(SameAnswer(byStructure, ExpectedAnswer(size, CountMethod::kStructured, whole, std::nullopt, true, true)),
+           "structure: every field", byStructure, structuredReport.str());
     // The dialog's form gives no count that can be set back as a shutter count.
     Expect(structuredReport.str() == ExpectedReport(size, structured.countResets ? std::nullopt : structuredCount),
            "structure: report", byStructure, structuredReport.str());
@@ -110,13 +140,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(!bestCount || best.count == *bestCount, "default: count", best, bestReport.str());
     Expect(size == 0 || best.method == (known ? CountMethod::kStructured : CountMethod::kRule), "default: method", best,
            bestReport.str());
-    // What the count counts comes with the count from the reading that answered; the camera's facts come
-    // from the structure whichever answered.
-    const ShutterCounts bestCounts = known ? structured : ShutterCounts{ruleCount, std::nullopt, false, false};
-    Expect(best.countResets == (bestCounts.count && bestCounts.countResets) && best.mechanical == bestCounts.mechanical &&
-               best.cipherKeysDoubtful == (!bestCounts.count && bestCounts.cipherKeysDoubtful),
-           "default: what the count counts", best, bestReport.str());
-    Expect(best.camera == whole.camera, "default: the camera's facts", best, bestReport.str());
+    // What the count counts and why there is none come with the count from the reading that answered; the
+    // camera's facts come from the structure whichever answered.
+    const CountMethod bestReading = known ? CountMethod::kStructured : CountMethod::kRule;
+    const Examination expectedBest =
+        ExpectedAnswer(size, bestReading, whole, known ? std::nullopt : ruleCount, true, true);
+    Expect(SameAnswer(best, expectedBest), "default: every field", best, bestReport.str());
+    // The rule's answer with no structure read (the dialog's reading) gives no reason.
+    Expect(SameAnswer(byRule, ExpectedAnswer(size, CountMethod::kRule, whole, ruleCount, false, false)),
+           "rule: every field", byRule, report.str());
+    // The command line's: the system's path policy, the camera's facts read whatever the reading.
+    for (const CountMethod method : {CountMethod::kBest, CountMethod::kRule}) {
+        const Examination line = Examine(Path().c_str(), PathPolicy::kSystem, method, Facts::kWithCamera);
+        const CountMethod answering = method == CountMethod::kBest ? bestReading : CountMethod::kRule;
+        const std::optional<std::uint32_t> lineRule = answering == CountMethod::kRule ? ruleCount : std::nullopt;
+        Expect(SameAnswer(line, ExpectedAnswer(size, answering, whole, lineRule, true, true)),
+               "command line: every field", line, "");
+    }
     // Removed each time: libFuzzer ends without running exit handlers.
     unlink(Path().c_str());
     return 0;

@@ -5,8 +5,11 @@
 // byte order around the note, bit 6 a shifted offset base). Besides what the
 // sanitizers catch (every read must stay inside the buffer: libFuzzer hands
 // it a heap block of exactly the input's size), the readers are pure (the
-// same bytes give the same answer), the camera's facts are printable text
-// that ends inside its array, and a reading of the input's first bytes only
+// same bytes give the same answer), the camera's facts and the editor's
+// name are printable text that ends inside its array, a reading gives a
+// count or says why it gives none (never both; caveats only beside a count;
+// a readers' reason only one a note can give; 0 never a count), and a
+// reading of the input's first bytes only
 // (as many as its last byte says, copied to a block of their own) either
 // gives everything the reading of the whole input gives, count and facts
 // alike, or needs bytes past those it was given and inside the input.
@@ -52,13 +55,15 @@ void Check(bool holds) {
     if (!holds) std::abort();
 }
 
+void CheckText(const char* text, std::size_t capacity) {
+    const std::size_t length = strnlen(text, capacity);
+    Check(length < capacity);
+    for (std::size_t i = 0; i < length; ++i) Check(text[i] >= 0x20 && text[i] < 0x7F);
+}
+
 void CheckFacts(const CameraFacts& camera) {
-    for (const char* fact : {camera.make, camera.model, camera.serial, camera.taken}) {
-        const std::size_t capacity = fact == camera.taken ? sizeof camera.taken : sizeof camera.make;
-        const std::size_t length = strnlen(fact, capacity);
-        Check(length < capacity);
-        for (std::size_t i = 0; i < length; ++i) Check(fact[i] >= 0x20 && fact[i] < 0x7F);
-    }
+    for (const char* fact : {camera.make, camera.model, camera.serial, camera.taken, camera.firmware})
+        CheckText(fact, fact == camera.taken ? sizeof camera.taken : sizeof camera.make);
 }
 
 // Everything each maker note reader gives for the note, reader by reader
@@ -80,10 +85,18 @@ NoteReading ReadNote(const MakerNote& note) {
         // Only Fujifilm's image count can be set back, and it has 15 bits.
         Check(counts.countResets == (family == "Fujifilm" && counts.count.has_value()));
         if (family == "Fujifilm") Check(!counts.count || *counts.count <= 0x7FFF);
-        // A count is given or its keys are doubted, never both.
-        Check(!(counts.count && counts.cipherKeysDoubtful));
+        // A count is given or why there is none is said, never both; the
+        // readers say only why a note they read gives none, and caveats only
+        // beside a count.
+        Check(!(counts.Any() && counts.why != NoCountReason::kNone));
+        Check(counts.why == NoCountReason::kNone || counts.why == NoCountReason::kDamaged ||
+              counts.why == NoCountReason::kCipherKeysDoubtful || counts.why == NoCountReason::kRecordedZero ||
+              counts.why == NoCountReason::kRecordedUnset);
+        Check(counts.Any() || counts.caveats == 0);
+        // A recorded 0 is never a count.
+        Check(counts.count != 0u && counts.mechanical != 0u);
         CameraFacts facts;
-        if (reader.ReadSerial != nullptr) reader.ReadSerial(note, facts.serial);
+        if (reader.ReadFacts != nullptr) reader.ReadFacts(note, &facts);
         CheckFacts(facts);
         reading.counts.push_back(counts);
         reading.facts.push_back(facts);
@@ -103,6 +116,7 @@ MakerNote NoteOf(const std::uint8_t* bytes, std::size_t size, BytesInHand* readi
     note.note = Span{bytes, size, reading}.From(1);
     note.little = (bytes[0] & 0x80) != 0;
     note.base = tiff::OffsetBase{Span{bytes, size, reading}, bytes[0] & 0x40 ? 1000u : 0u};
+    note.at = note.base.origin + 1;  // where the note lies, as its offsets count
     note.make = camera.make;
     note.model = camera.model;
     note.inCr3 = camera.inCr3;
@@ -144,8 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StructuredReading reading = ReadStructure(data, size);
     Check(ReadStructure(data, size) == reading);
     CheckFacts(reading.camera);
+    CheckText(reading.editedWith, sizeof reading.editedWith);
+    CheckText(reading.originalFile, sizeof reading.originalFile);
     Check(!reading.counts.countResets || reading.counts.count);
-    Check(!(reading.counts.count && reading.counts.cipherKeysDoubtful));
+    // Every reading without a count says why; one with a count says no reason, and caveats only with one.
+    Check(reading.counts.Any() == (reading.counts.why == NoCountReason::kNone));
+    Check(reading.counts.Any() || reading.counts.caveats == 0);
+    Check(!reading.usbCounter.has_value() || reading.counts.why == NoCountReason::kBodyRecordsNone);
+    Check((reading.format != nullptr) == (reading.counts.why == NoCountReason::kFormatNotRead));
+    Check(reading.knownContainer || reading.counts.why == NoCountReason::kFormatNotRead ||
+          reading.counts.why == NoCountReason::kNotAPhoto);
 
     CheckAsPngExif(data, size);
     if (size == 0) return 0;

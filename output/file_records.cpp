@@ -23,6 +23,32 @@ const char* StatusName(ExamineStatus status) {
 
 namespace {
 
+// The caveats in the order the outputs give them, each with its code.
+constexpr struct {
+    Caveat caveat;
+    const char* code;
+} kCaveatCodes[] = {
+    {kCaveatIncludesElectronic, "includes-electronic"},
+    {kCaveatMechanicalOnly, "mechanical-only"},
+    {kCaveatResetsOnFirmware, "resets-on-firmware"},
+    {kCaveatMayResetInService, "may-reset-in-service"},
+    {kCaveatUsbCounterLags, "usb-counter-lags"},
+    {kCaveatEdited, "edited"},
+    {kCaveatNoteMoved, "note-moved"},
+    {kCaveatDngCopy, "dng-copy"},
+};
+
+}  // namespace
+
+std::vector<const char*> CaveatCodes(Caveats caveats) {
+    std::vector<const char*> codes;
+    for (const auto& each : kCaveatCodes)
+        if (caveats & each.caveat) codes.push_back(each.code);
+    return codes;
+}
+
+namespace {
+
 std::optional<std::uint32_t> CountOf(const Examination& examination) {
     if (examination.status != ExamineStatus::kCount) return std::nullopt;
     return examination.count;
@@ -75,12 +101,25 @@ void AppendJsonLine(std::string* out, const std::string& path, const char* statu
     AppendJsonText(out, "model", examination.camera.model);
     AppendJsonText(out, "serial", examination.camera.serial);
     AppendJsonText(out, "taken", examination.camera.taken);
+    const char* noCount = NoCountCode(examination.noCount);
+    if (noCount == nullptr) out->append(",\"no_count\":null");
+    else out->append(",\"no_count\":\"").append(noCount).push_back('"');
+    AppendJsonText(out, "edited_with", examination.editedWith);
+    AppendJsonBool(out, "usb_counter", examination.usbCounter);
+    out->append(",\"caveats\":[");
+    const char* separator = "";
+    for (const char* code : CaveatCodes(examination.caveats)) {
+        out->append(separator).append("\"").append(code).push_back('"');
+        separator = ",";
+    }
+    out->push_back(']');
+    AppendJsonText(out, "firmware", examination.camera.firmware);
     out->append("}\n");
 }
 
 void AppendCsvHeader(std::string* out) {
     AppendCsvRecord(out, {"path", "path_hex", "status", "count", "count_resets", "method", "mechanical_count", "make",
-                          "model", "serial", "taken"});
+                          "model", "serial", "taken", "no_count", "edited_with", "usb_counter", "caveats", "firmware"});
 }
 
 void AppendCsvLine(std::string* out, const std::string& path, const Examination& examination) {
@@ -90,9 +129,14 @@ void AppendCsvLine(std::string* out, const std::string& path, const Examination&
 void AppendCsvLine(std::string* out, const std::string& path, const char* status, const Examination& examination) {
     std::string text, hex;
     if (!AsUtf8(path, &text)) AppendHex(&hex, path);
+    std::string caveats;
+    for (const char* code : CaveatCodes(examination.caveats)) caveats.append(caveats.empty() ? "" : ";").append(code);
+    const char* noCount = NoCountCode(examination.noCount);
     AppendCsvRecord(out, {text, hex, status, NumberText(CountOf(examination)), BoolText(CountResets(examination)),
                           ReadingName(examination.method), NumberText(examination.mechanical), examination.camera.make,
-                          examination.camera.model, examination.camera.serial, examination.camera.taken});
+                          examination.camera.model, examination.camera.serial, examination.camera.taken,
+                          noCount != nullptr ? noCount : "", examination.editedWith, BoolText(examination.usbCounter),
+                          caveats, examination.camera.firmware});
 }
 
 namespace {
@@ -106,15 +150,75 @@ constexpr std::size_t kCountWidth = 11;   // "cannot open", 4294967295, "249044 
 constexpr std::size_t kCameraWidth = 30;  // "SONY ILCE-7CM2, serial unknown" and most others
 constexpr std::size_t kTakenWidth = 25;   // 2021-03-04T10:11:12+01:00
 
+// What the editor the file names is called on a line: escaped, as a text from the file.
+std::string EditorText(const Examination& examination) { return EscapedForDisplay(examination.editedWith); }
+
+// The caveats as a person reads them: one sentence, its parts in the
+// order of kCaveatCodes.
+std::string CaveatsSentence(const Examination& examination) {
+    std::string sentence;
+    const auto add = [&sentence](const std::string& part) {
+        sentence.append(sentence.empty() ? "" : "; ").append(part);
+    };
+    const Caveats caveats = examination.caveats;
+    if (caveats & kCaveatIncludesElectronic) add("counts electronic-shutter releases too");
+    if (caveats & kCaveatMechanicalOnly) add("counts mechanical-shutter releases only");
+    if (caveats & kCaveatResetsOnFirmware) add("a firmware update may set it back to 0");
+    if (caveats & kCaveatMayResetInService) add("a service may set it back");
+    if (caveats & kCaveatUsbCounterLags) add("the body's counter changes only after it is switched off and on");
+    if (caveats & kCaveatEdited) {
+        add((examination.editedWith[0] != 0 ? "edited with " + EditorText(examination)
+                                            : std::string("edited by a program")) +
+            ": the count is the camera's unless a program changed it");
+    }
+    if (caveats & kCaveatNoteMoved) add("a program moved the maker note; the count was read by the note's own rules");
+    if (caveats & kCaveatDngCopy) {
+        add("read from a DNG's copy of the camera's maker note" +
+            (examination.originalFile[0] != 0 ? " (from " + EscapedForDisplay(examination.originalFile) + ")"
+                                              : std::string()));
+    }
+    return sentence;
+}
+
+// Why there is no count, as a person reads it.
+std::string ReasonSentence(const Examination& examination) {
+    switch (examination.noCount) {
+    case NoCountReason::kNone: return "";
+    case NoCountReason::kEdited:
+        return (examination.editedWith[0] != 0 ? "edited with " + EditorText(examination) + ", which"
+                                               : std::string("edited by a program that")) +
+               " dropped the camera's maker note (where the count is kept): read the original file from the card";
+    case NoCountReason::kNoMakerNote: return "the file holds no maker note, where a camera keeps its count";
+    case NoCountReason::kBodyRecordsNone:
+        if (examination.usbCounter == true)
+            return "this body writes no count into its files, but tells it over USB: pelquaro --camera";
+        if (examination.usbCounter == false)
+            return "this body writes no count into its files, and none can be read over USB";
+        return "this body writes no count into its files";
+    case NoCountReason::kMakerRecordsNone: return "this maker's bodies write no count into their files";
+    case NoCountReason::kDamaged: return "damaged: the maker note (where the count is kept) cannot be read";
+    case NoCountReason::kCipherKeysDoubtful: return "count not read: cipher keys doubtful";
+    case NoCountReason::kRecordedZero: return "the count recorded is 0, which no photo can have: no count";
+    case NoCountReason::kRecordedUnset: return "the count's field is unset (all ones): no count";
+    case NoCountReason::kFormatNotRead:
+        return std::string(examination.formatNotRead != nullptr ? examination.formatNotRead : "a format") +
+               ": its count is not read";
+    case NoCountReason::kNotAPhoto: return "not a photo";
+    }
+    return "";
+}
+
 // What follows the camera: what the count counts where it is not every
-// release, the mechanical shutter's own count beside a count, why a recorded count is not given.
+// release, the mechanical shutter's own count beside a count, the caveats,
+// why there is no count.
 std::vector<std::string> Remarks(const Examination& examination) {
     std::vector<std::string> remarks;
     if (examination.status == ExamineStatus::kCount && examination.countResets) remarks.push_back("image count, can reset");
     if (examination.status == ExamineStatus::kCount && examination.mechanical)
         remarks.push_back("mechanical shutter " + std::to_string(*examination.mechanical));
-    if (examination.status == ExamineStatus::kNoCount && examination.cipherKeysDoubtful)
-        remarks.push_back("count not read: cipher keys doubtful");
+    if (examination.caveats != 0) remarks.push_back(CaveatsSentence(examination));
+    if (examination.status == ExamineStatus::kNoCount && examination.noCount != NoCountReason::kNone)
+        remarks.push_back(ReasonSentence(examination));
     return remarks;
 }
 

@@ -17,9 +17,15 @@ void AppendJsonPath(std::string* out, const std::string& path);
 
 // One JSON line: {"path":...,"status":...,"count":...,"count_resets":...,
 // "method":...,"mechanical_count":...,"make":...,"model":...,"serial":...,
-// "taken":...}; "method" is the reading that gave the answer: "rule" or
-// "exif"; "count_resets" whether the count is an image count the body may set
-// back to 0 (null without a count).
+// "taken":...,"no_count":...,"edited_with":...,"usb_counter":...,
+// "caveats":[...],"firmware":...}; "method" is the reading that gave the
+// answer: "rule" or "exif"; "count_resets" whether the count is an image
+// count the body may set back to 0 (null without a count); "no_count" why
+// there is none (NoCountCode; null where a count or a mechanical count is
+// given); "edited_with" the program the file names as having rewritten it;
+// "usb_counter" for "body-records-none", whether the body tells its count
+// over USB (null: not known); "caveats" what a count counts and what may
+// make it wrong (CaveatCodes); "firmware" the body's own firmware.
 void AppendJsonLine(std::string* out, const std::string& path, const Examination& examination);
 // The same with a status the front end names: the page has one no
 // examination holds ("error", a file it could not read to its end).
@@ -27,7 +33,8 @@ void AppendJsonLine(std::string* out, const std::string& path, const char* statu
 
 // CSV (RFC 4180: CR LF, fields quoted where they hold a comma, a quote or a
 // line end): the JSON line's fields, in a fixed order, with "path_hex" always
-// a column (empty for a UTF-8 name) and empty fields for null. A field that
+// a column (empty for a UTF-8 name), empty fields for null, and the caveats
+// joined by ";". A field that
 // begins with =, +, -, @, tab or carriage return is written after an
 // apostrophe, so that no spreadsheet takes it for a formula.
 void AppendCsvHeader(std::string* out);
@@ -51,7 +58,8 @@ extern const char kMechanicalMark[];
 // counted as wide as a card's file below it; up to 60 columns), the camera
 // and its serial (padded to a fixed width), the date taken, then remarks
 // where they apply: a count that can be set back, the mechanical count
-// beside a count, why a recorded count was not read. No width grows, so
+// beside a count, the caveats as one sentence, and at the line's end why
+// there is no count, as a sentence. No width grows, so
 // nothing moves during a walk. Texts from outside are escaped (paths as the
 // platform writes them, EscapedPathForDisplay); widths are those of the text
 // shown.
@@ -132,3 +140,9 @@ const char* NoCountCode(NoCountReason reason);
 
 // How the outputs name a status: "count", "no-count", "empty", "cannot-open".
 const char* StatusName(ExamineStatus status);
+
+// How they name the caveats, in the order they give them:
+// "includes-electronic", "mechanical-only", "resets-on-firmware",
+// "may-reset-in-service", "usb-counter-lags", "edited", "note-moved",
+// "dng-copy".
+std::vector<const char*> CaveatCodes(Caveats caveats);

@@ -191,7 +191,8 @@ TEST(CameraOverPtpIp, TheCounterOfACanonEosBody) {
     EXPECT_EQ(json.out, "{\"path\":\"" + both +
                             "\",\"status\":\"count\",\"count\":52754,\"count_resets\":false,\"method\":\"camera\","
                             "\"mechanical_count\":null,\"make\":\"Canon Inc.\",\"model\":\"Canon EOS 5D Mark III\","
-                            "\"serial\":\"022031003494\",\"taken\":null}\n");
+                            "\"serial\":\"022031003494\",\"taken\":null,\"no_count\":null,\"edited_with\":null,"
+                            "\"usb_counter\":null,\"caveats\":[],\"firmware\":null}\n");
     EXPECT_EQ(json.status, 0) << json.err;
     const ProgramRun csv = Pelquaro({"--camera", "--csv", "--port", camera.port()});
     EXPECT_NE(csv.out.find("\n" + camera.port() + ",,count,52754,false,camera,,Canon Inc.,Canon EOS 5D Mark III,"

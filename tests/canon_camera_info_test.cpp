@@ -68,20 +68,25 @@ TEST(CanonCameraInfo, PlacesByBodyOrdersAndBoundaries) {
             {"R50", InfoNote(everywhere(little), little), "Canon EOS R50", true, 47653},
             {"G5 X Mark II in JPEG", InfoNote(everywhere(little), little), "Canon PowerShot G5 X Mark II", false, 659},
             {"G5 X Mark II in CR3", InfoNote(everywhere(little), little), "Canon PowerShot G5 X Mark II", true, 2709},
-            {"all 32 bits", InfoNote(Info({{0x0AF1, 0xFFFFFFFF}}, little), little), "Canon EOS R5", false, 0xFFFFFFFF},
-            {"zero", InfoNote(Info({}, little), little), "Canon EOS R5", false, 0},
+            {"all 32 bits but the lowest", InfoNote(Info({{0x0AF1, 0xFFFFFFFE}}, little), little), "Canon EOS R5",
+             false, 0xFFFFFFFE},
+            // All ones and 0 are no count (recorded-unset, recorded-zero).
+            {"all 32 bits", InfoNote(Info({{0x0AF1, 0xFFFFFFFF}}, little), little), "Canon EOS R5", false, kNone},
+            {"zero", InfoNote(Info({}, little), little), "Canon EOS R5", false, kNone},
             {"typed LONG", InfoNote(everywhere(little), little, 4), "Canon EOS R6m2", false, 47653},
             {"typed BYTE", InfoNote(everywhere(little), little, 1), "Canon EOS R6m2", false, 47653},
             {"typed SHORT", InfoNote(everywhere(little), little, 3), "Canon EOS R5", false, kNone},
             {"typed ASCII", InfoNote(everywhere(little), little, 2), "Canon EOS R5", false, kNone},
             {"ends right after the field", InfoNote(everywhere(little, 0x0AF5), little), "Canon EOS R5", false, 12260},
             {"ends inside the field", InfoNote(everywhere(little, 0x0AF4), little), "Canon EOS R5", false, kNone},
-            {"ends before the R6 Mark II's", InfoNote(everywhere(little, 0x0D2C), little), "Canon EOS R6m2", false, kNone},
+            {"ends before the R6 Mark II's", InfoNote(everywhere(little, 0x0D2C), little), "Canon EOS R6m2", false,
+             kNone},
             // The R6 Mark III keeps an image count that formatting sets back; other bodies none documented.
             {"R6 Mark III", InfoNote(everywhere(little), little), "Canon EOS R6 Mark III", false, kNone},
             {"R7", InfoNote(everywhere(little), little), "Canon EOS R7", false, kNone},
             {"R5 Mark II", InfoNote(everywhere(little), little), "Canon EOS R5 Mark II", false, kNone},
-            {"a model that only begins like one", InfoNote(everywhere(little), little), "Canon EOS R50 V", false, kNone},
+            {"a model that only begins like one", InfoNote(everywhere(little), little), "Canon EOS R50 V", false,
+             kNone},
             {"block past the note", InfoNote(everywhere(little), little, 7, 0x100000), "Canon EOS R5", false, kNone},
         };
         for (const auto& c : cases) {
@@ -164,14 +169,19 @@ TEST(CanonCameraInfo, InFiles) {
 }
 
 // Two real files of these bodies with no count: an R6 CR3 whose note has
-// no camera information, an R5 JPEG (Model "Canon EOS R5\0\0") with no note.
+// no camera information (a note without what the body writes: damaged), an
+// R5 JPEG (Model "Canon EOS R5\0\0") with no note, which an editor dropped.
 TEST(CanonCameraInfo, SamplesWithoutCameraInfo) {
-    for (const char* file : {"photo-051.cr3", "photo-135.jpg"}) {
-        const std::string bytes = ReadFileBytes(SamplePath(file));
-        ASSERT_FALSE(bytes.empty()) << file;
+    const struct {
+        const char* file;
+        NoCountReason why;
+    } cases[] = {{"photo-051.cr3", NoCountReason::kDamaged}, {"photo-135.jpg", NoCountReason::kEdited}};
+    for (const auto& c : cases) {
+        const std::string bytes = ReadFileBytes(SamplePath(c.file));
+        ASSERT_FALSE(bytes.empty()) << c.file;
         const StructuredReading reading = tiff_bytes::ReadBytes(bytes);
-        EXPECT_EQ(std::string(reading.camera.make), "Canon") << file;
-        EXPECT_EQ(reading.counts, ShutterCounts()) << file;
+        EXPECT_EQ(std::string(reading.camera.make), "Canon") << c.file;
+        EXPECT_EQ(reading.counts, (ShutterCounts{kNone, kNone, false, c.why})) << c.file;
     }
 }
 

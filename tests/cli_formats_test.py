@@ -22,7 +22,7 @@ import unittest
 PELQUARO, SAMPLES = sys.argv[1], sys.argv[2]
 
 FIELDS = ["path", "path_hex", "status", "count", "count_resets", "method", "mechanical_count", "make", "model", "serial",
-          "taken"]
+          "taken", "no_count", "edited_with", "usb_counter", "caveats", "firmware"]
 
 
 def run(arguments, cwd):
@@ -35,19 +35,28 @@ class Formats(unittest.TestCase):
     FILES = [
         (b"comma, and space.jpg", "photo-001.jpg",
          {"status": "count", "count": 2, "count_resets": False, "method": "exif", "make": "MAKER CORPORATION",
-          "model": "MAKER D2Hs", "serial": "3001006", "taken": "2005-03-18T02:55:18", "mechanical_count": None}),
+          "model": "MAKER D2Hs", "serial": "3001006", "taken": "2005-03-18T02:55:18", "mechanical_count": None,
+          "no_count": None, "edited_with": None, "usb_counter": None, "caveats": [], "firmware": "Ver.1.00"}),
         (b'quote " inside.exv', "photo-065.exv",
          {"status": "count", "count": 68622, "method": "exif", "serial": None, "taken": "2022-01-22T10:37:00+01:00",
-          "mechanical_count": 68620}),
+          "mechanical_count": 68620, "caveats": ["includes-electronic"], "firmware": "Ver.1.20"}),
+        # The X-T3's image count records 0: no count, and why.
         (b"image count.jpg", "photo-050.jpg",
-         {"status": "count", "count": 0, "count_resets": True, "method": "exif", "make": "FUJIFILM", "model": "X-T3"}),
+         {"status": "no-count", "count": None, "count_resets": None, "method": "exif", "make": "FUJIFILM", "model": "X-T3",
+          "no_count": "recorded-zero", "caveats": []}),
         (b"line\nend\r.hif", "photo-049.hif",
          {"status": "no-count", "count": None, "count_resets": None, "method": "exif", "mechanical_count": 249044,
-          "make": "SONY", "model": "ILCE-7CM2"}),
+          "make": "SONY", "model": "ILCE-7CM2", "no_count": None, "caveats": ["mechanical-only"]}),
         (b"not utf-8 \xff\xfe.crw", "photo-010.crw",
-         {"status": "no-count", "count": None, "method": "rule", "make": None, "taken": None}),
+         {"status": "no-count", "count": None, "method": "rule", "make": None, "taken": None, "no_count": "format-not-read"}),
         ("\u5feb\u95e8 \u00e9.jpg".encode(), "photo-081.jpg",
-         {"status": "no-count", "count": None, "method": "exif", "make": None}),
+         {"status": "no-count", "count": None, "method": "exif", "make": None, "no_count": "damaged"}),
+        # Two caveats, joined by ";" in CSV; the program that edited it.
+        (b"edited.jpg", "photo-034.jpg",
+         {"status": "count", "count": 24715, "no_count": None, "edited_with": "GIMP 2.8.14", "caveats": ["edited"]}),
+        (b"usb.jpg", "photo-059.jpg",
+         {"status": "no-count", "count": None, "no_count": "body-records-none", "usb_counter": True,
+          "firmware": "Firmware Version 1.1.2"}),
     ]
 
     def setUp(self):
@@ -74,7 +83,8 @@ class Formats(unittest.TestCase):
             for field, value in expected.items():
                 got = row[field]
                 if empty_is_null:  # CSV: every field is text, an absent one empty, true and false as in JSON
-                    value = "" if value is None else json.dumps(value) if isinstance(value, bool) else str(value)
+                    value = ("" if value is None else json.dumps(value) if isinstance(value, bool)
+                             else ";".join(value) if isinstance(value, list) else str(value))
                 self.assertEqual(got, value, (name, sample, field))
 
     def test_csv(self):
@@ -102,9 +112,13 @@ class Formats(unittest.TestCase):
         # The count first, in 11 columns, then the path.
         self.assertTrue(lines[3].startswith("249044 mech  line\\nend\\r.hif "), lines[3])
         self.assertTrue(lines[4].startswith("   no count  not utf-8 \\xff\\xfe.crw "), lines[4])
-        self.assertTrue(lines[2].startswith("          0  image count.jpg "), lines[2])
+        self.assertTrue(lines[2].startswith("   no count  image count.jpg "), lines[2])
         self.assertIn("  FUJIFILM X-T3, serial unknown  ", lines[2])
-        self.assertTrue(lines[2].endswith("  image count, can reset"), lines[2])
+        # The caveats follow the notes; why there is no count ends the line.
+        self.assertTrue(lines[2].endswith("  the count recorded is 0, which no photo can have: no count"), lines[2])
+        self.assertTrue(lines[3].endswith("  counts mechanical-shutter releases only"), lines[3])
+        self.assertTrue(lines[6].endswith("  edited with GIMP 2.8.14: the count is the camera's unless a program changed it"),
+                        lines[6])
         # The names given set one width (the widest, shown): the camera begins
         # in one column on every line of a name in ASCII.
         starts = {re.search("  (MAKER|FUJIFILM|SONY|camera unknown)", line).start() + 2 for line in lines[:5]}
@@ -211,11 +225,12 @@ class Summary(unittest.TestCase):
     #          (5161 - 5074) * 86400 / 427598 = 17.58
     # photo-049 (ILCE-7CM2) records only a mechanical count, 249044, which is
     # its figure; photo-081 is damaged and names no camera; photo-050 (X-T3)
-    # holds an image count of 0, which can be set back (and gives no date).
+    # records an image count of 0, no count, and a copy of it made to hold 7
+    # (0x8007) gives an image count, which can be set back (and gives no date).
     # Sorted by make, model, serial in byte order, an unknown serial first.
     EXPECTED = [
         [None, None, None, 1, 0, None, None, None, None, None, None, None, None, None, None, None, None],
-        ["FUJIFILM", "X-T3", None, 1, 1, 0, None, 0, None, 0, None, 0, None, None, None, True, None],
+        ["FUJIFILM", "X-T3", None, 2, 1, 7, None, 7, None, 7, None, 7, None, None, None, True, None],
         ["MAKER CORPORATION", "MAKER D5300", "2567806", 3, 3, 9608, "2015-07-16T15:38:54", 7757, "2015-02-13T13:51:35",
          7757, "2015-02-13T13:51:35", 9608, "2015-07-16T15:38:54", None, None, False, 12.1],
         ["MAKER CORPORATION", "MAKER D600", "6043213", 2, 2, 53141, "2018-02-10T14:25:43", 53139, "2018-02-10T14:25:17",
@@ -244,6 +259,13 @@ class Summary(unittest.TestCase):
         for copy, sample in self.COPIES.items():
             os.makedirs(os.path.dirname(os.path.join(self.dir, copy)), exist_ok=True)
             shutil.copyfile(os.path.join(SAMPLES, sample), os.path.join(self.dir, copy))
+        with open(os.path.join(SAMPLES, "photo-050.jpg"), "rb") as original:
+            data = bytearray(original.read())
+        entry = bytes.fromhex("3814030001000000")  # 0x1438, SHORT, 1 (little-endian), then 00 80
+        assert data.count(entry) == 1 and data[data.index(entry) + 8:data.index(entry) + 10] == b"\x00\x80"
+        data[data.index(entry) + 8] = 7
+        with open(os.path.join(self.dir, "f", "seven.jpg"), "wb") as out:
+            out.write(data)
 
     def tearDown(self):
         shutil.rmtree(self.dir)
@@ -277,18 +299,20 @@ class Summary(unittest.TestCase):
             self.assertLessEqual(len(line), 100, line)
         # Each body with a count: its line, the latest photo's count and date,
         # the earliest's where it is another photo, with the releases per day.
-        at = lines.index("MAKER D5300, serial 2567806: 3 files, 3 with a count")
+        at = lines.index("MAKER D5300, serial 2567806, firmware Ver.1.00: 3 files, 3 with a count")
         self.assertEqual(lines[at + 1].split(), ["latest", "9608", "2015-07-16T15:38:54"])
         self.assertEqual(lines[at + 2].split(), ["earliest", "7757", "2015-02-13T13:51:35", "per", "day", "12.1"])
-        at = lines.index("MAKER D600, serial 6043213: 2 files, 2 with a count")
+        at = lines.index("MAKER D600, serial 6043213, firmware Ver.1.02: 2 files, 2 with a count")
         self.assertTrue(lines[at + 2].endswith("  per day -"), lines[at + 2])
-        at = lines.index("MAKER D70s, serial -1000f46: 1 file, 1 with a count")
+        at = lines.index("MAKER D70s, serial -1000f46, firmware Ver.1.00: 1 file, 1 with a count")
         self.assertEqual(lines[at + 1].split(), ["latest", "6632", "2005-12-14T14:39:47"])
         self.assertFalse(lines[at + 2].startswith(" "), lines[at + 2])  # one photo: no earliest
-        at = lines.index("SONY ILCE-7CM2, serial unknown: 1 file, 1 with a count")
+        at = lines.index("SONY ILCE-7CM2, serial unknown, firmware ILCE-7CM2 v2.01: 1 file, 1 with a count")
         self.assertEqual(lines[at + 1].split(), ["latest", "no", "count", "mechanical", "249044",
                                                  "2026-04-06T15:12:42+08:00"])
-        self.assertIn("FUJIFILM X-T3, serial unknown: 1 file, 1 with a count; image counts, can reset", lines)
+        # The firmware the files name stands on the body's line (which wraps at 100 columns).
+        at = lines.index("FUJIFILM X-T3, serial unknown, firmware Digital Camera X-T3 Ver3.01: 2 files, 1 with a count;")
+        self.assertEqual(lines[at + 1], "    image counts, can reset")
         # Aligned: every count ends in one column.
         counts = [line for line in lines if line.startswith(("  latest ", "  earliest "))]
         self.assertEqual(len(counts), 11)

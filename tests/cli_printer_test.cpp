@@ -154,7 +154,10 @@ TEST(PrinterNotPhotos, LeftOutOfEverySummary) {
 // walk found nothing but files that are not photos found no count.
 TEST(PrinterNotPhotos, NamedFilesAreReported) {
     const Printed named = Print({"notes.txt"}, {{"notes.txt", NotAPhoto(), false}});
-    EXPECT_EQ(named.out, "   no count  notes.txt                        camera unknown                  date unknown\n");
+    EXPECT_EQ(named.out,
+              "   no count  notes.txt                        camera unknown                  date unknown              "
+              " "
+              "not a photo\n");
     EXPECT_EQ(named.err, "");
     EXPECT_EQ(named.status, kSomeWithoutCount);
     const Printed only = Print({"card"}, {{"card/a.xmp", NotAPhoto(), true}, {"card/b.txt", NotAPhoto(), true}});

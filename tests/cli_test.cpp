@@ -25,12 +25,19 @@ ProgramRun RunCli(const std::vector<std::string>& arguments, const std::string& 
     return RunProgram(PELQUARO_CLI, arguments, directory);
 }
 
-// The JSON fields after "method" for a file that names no camera.
-const std::string kNoCamera = ",\"mechanical_count\":null,\"make\":null,\"model\":null,\"serial\":null,\"taken\":null}\n";
+// The JSON fields after "method" for a file that names no camera, with why
+// it gives no count (`noCount`, a JSON value).
+std::string NoCamera(const std::string& noCount = "null") {
+    return ",\"mechanical_count\":null,\"make\":null,\"model\":null,\"serial\":null,\"taken\":null,\"no_count\":" +
+           noCount + ",\"edited_with\":null,\"usb_counter\":null,\"caveats\":[],\"firmware\":null}\n";
+}
+const std::string kNoCamera = NoCamera();
 
-std::string JsonLine(const std::string& path, const char* status, const std::string& count, const char* method) {
+std::string JsonLine(const std::string& path, const char* status, const std::string& count, const char* method,
+                     const std::string& noCount = "null") {
     return "{\"path\":\"" + path + "\",\"status\":\"" + status + "\",\"count\":" + count +
-           ",\"count_resets\":" + (count == "null" ? "null" : "false") + ",\"method\":\"" + method + "\"" + kNoCamera;
+           ",\"count_resets\":" + (count == "null" ? "null" : "false") + ",\"method\":\"" + method + "\"" +
+           NoCamera(noCount);
 }
 
 // A line for a person of a file that names no camera: the count (or why
@@ -38,6 +45,11 @@ std::string JsonLine(const std::string& path, const char* status, const std::str
 const std::string kNoCameraTail = "  camera unknown                  date unknown\n";
 std::string Line(const std::string& count, const std::string& path, std::size_t width) {
     return std::string(11 - count.size(), ' ') + count + "  " + path + std::string(width - path.size(), ' ') + kNoCameraTail;
+}
+// The same with a remark at the line's end (why there is no count).
+std::string LineWith(const std::string& count, const std::string& path, std::size_t width, const std::string& remark) {
+    const std::string line = Line(count, path, width);
+    return line.substr(0, line.size() - 1) + std::string(25 - 12, ' ') + "  " + remark + "\n";
 }
 
 // A JPEG without Exif whose image data happens to hold a count entry.
@@ -77,8 +89,8 @@ TEST_F(CliTest, Cases) {
         // the path, padded to the widest path given, the camera, the date.
         {{"count.jpg"}, Line("1234", "count.jpg", 9), 0},
         {{"plain.jpg", "sub/b.jpg", "missing.jpg", "empty.jpg"},
-         Line("no count", "plain.jpg", 11) + Line("2", "sub/b.jpg", 11) + "cannot open  missing.jpg\n" +
-             "      empty  empty.jpg\n",
+         LineWith("no count", "plain.jpg", 11, "not a photo") + Line("2", "sub/b.jpg", 11) +
+             "cannot open  missing.jpg\n" + "      empty  empty.jpg\n",
          2},
         // A folder is walked like a card, its files padded as a card's are.
         {{"sub"}, Line("2", "sub/b.jpg", 30) + Line("3", "sub/deeper/c.jpg", 30), 0},
@@ -86,37 +98,53 @@ TEST_F(CliTest, Cases) {
         {{"\xFF\n.jpg"}, Line("4", "\\xff\\n.jpg", 10), 0},
         // Each of 快门 takes two columns on a terminal.
         {{"\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count.jpg"},
-         "          5  \xE5\xBF\xAB\xE9\x97\xA8.jpg " + kNoCameraTail + Line("1234", "count.jpg", 9), 0},
+         "          5  \xE5\xBF\xAB\xE9\x97\xA8.jpg " + kNoCameraTail + Line("1234", "count.jpg", 9),
+         0},
         {{"--raw", "count.jpg"}, kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 0},
-        {{"--raw", "missing.jpg", "count.jpg"}, kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n", 2},
+        {{"--raw", "missing.jpg", "count.jpg"},
+         kCannotOpenLine + kOpenedLabel + "count.jpg\r\n" + kCountLabel + "1234\r\n",
+         2},
         {{"--raw", "plain.jpg", "empty.jpg"}, kOpenedLabel + "plain.jpg\r\n", 1},
         {{"--json", "count.jpg", "plain.jpg", "empty.jpg", "missing.jpg"},
-         JsonLine("count.jpg", "count", "1234", "rule") + JsonLine("plain.jpg", "no-count", "null", "rule") +
+         JsonLine("count.jpg", "count", "1234", "rule") +
+             JsonLine("plain.jpg", "no-count", "null", "rule", "\"not-a-photo\"") +
              JsonLine("empty.jpg", "empty", "null", "exif") + JsonLine("missing.jpg", "cannot-open", "null", "exif"),
          2},
         {{"--json", "--rule", "empty.jpg", "missing.jpg"},
-         JsonLine("empty.jpg", "empty", "null", "rule") + JsonLine("missing.jpg", "cannot-open", "null", "rule"), 2},
-        {{"--json", "sub"}, JsonLine("sub/b.jpg", "count", "2", "rule") + JsonLine("sub/deeper/c.jpg", "count", "3", "rule"), 0},
+         JsonLine("empty.jpg", "empty", "null", "rule") + JsonLine("missing.jpg", "cannot-open", "null", "rule"),
+         2},
+        {{"--json", "sub"},
+         JsonLine("sub/b.jpg", "count", "2", "rule") + JsonLine("sub/deeper/c.jpg", "count", "3", "rule"),
+         0},
         {{"--json", "\xFF\n.jpg"},
-         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"count_resets\":false,\"method\":\"rule\"" +
+         "{\"path\":\"\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"ff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"count_"
+         "resets\":false,\"method\":\"rule\"" +
              kNoCamera,
          0},
-        {{"-r", "--json", "sub"}, JsonLine("sub/b.jpg", "count", "2", "rule") + JsonLine("sub/deeper/c.jpg", "count", "3", "rule"), 0},
+        {{"-r", "--json", "sub"},
+         JsonLine("sub/b.jpg", "count", "2", "rule") + JsonLine("sub/deeper/c.jpg", "count", "3", "rule"),
+         0},
         {{"--recursive", "--raw", "sub/"},
-         kOpenedLabel + "sub/b.jpg\r\n" + kCountLabel + "2\r\n" + kOpenedLabel + "sub/deeper/c.jpg\r\n" + kCountLabel + "3\r\n", 0},
+         kOpenedLabel + "sub/b.jpg\r\n" + kCountLabel + "2\r\n" + kOpenedLabel + "sub/deeper/c.jpg\r\n" + kCountLabel +
+             "3\r\n",
+         0},
         {{"-r", "--json", "."},
          JsonLine("./count.jpg", "count", "1234", "rule") + JsonLine("./empty.jpg", "empty", "null", "exif") +
-             JsonLine("./plain.jpg", "no-count", "null", "rule") + JsonLine("./scan.jpg", "no-count", "null", "exif") +
+             JsonLine("./plain.jpg", "no-count", "null", "rule", "\"not-a-photo\"") +
+             JsonLine("./scan.jpg", "no-count", "null", "exif", "\"no-maker-note\"") +
              JsonLine("./sub/b.jpg", "count", "2", "rule") + JsonLine("./sub/deeper/c.jpg", "count", "3", "rule") +
              // Names sort by their bytes: 0xE5 and 0xFF come after every ASCII name.
              JsonLine("./\xE5\xBF\xAB\xE9\x97\xA8.jpg", "count", "5", "rule") +
-             "{\"path\":\"./\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"count_resets\":false,\"method\":\"rule\"" +
+             "{\"path\":\"./"
+             "\xEF\xBF\xBD\\u000a.jpg\",\"path_hex\":\"2e2fff0a2e6a7067\",\"status\":\"count\",\"count\":4,\"count_"
+             "resets\":false,\"method\":\"rule\"" +
              kNoCamera,
          1},
         {{"--csv", "count.jpg", "\xFF\n.jpg"},
-         "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken\r\n"
-         "count.jpg,,count,1234,false,rule,,,,,\r\n"
-         "\"\xEF\xBF\xBD\n.jpg\",ff0a2e6a7067,count,4,false,rule,,,,,\r\n",
+         "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_with,"
+         "usb_counter,caveats,firmware\r\n"
+         "count.jpg,,count,1234,false,rule,,,,,,,,,,\r\n"
+         "\"\xEF\xBF\xBD\n.jpg\",ff0a2e6a7067,count,4,false,rule,,,,,,,,,,\r\n",
          0},
         {{"--summary", "count.jpg", "sub/b.jpg", "missing.jpg"},
          "camera unknown, serial unknown: 2 files, 2 with a count\n"
@@ -370,12 +398,16 @@ TEST(CliSamples, ExifCases) {
         // the count column; it counts for the exit status.
         {{"photo-001.jpg", "photo-049.hif"},
          "          2  photo-001.jpg  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18\n"
-         "249044 mech  photo-049.hif  SONY ILCE-7CM2, serial unknown  2026-04-06T15:12:42+08:00\n",
+         "249044 mech  photo-049.hif  SONY ILCE-7CM2, serial unknown  2026-04-06T15:12:42+08:00  counts "
+         "mechanical-shutter "
+         "releases only\n",
          0},
         {{"--json", "--exif", "photo-001.jpg", "missing.jpg"},
          "{\"path\":\"photo-001.jpg\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\","
          "\"mechanical_count\":null,"
-         "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"taken\":\"2005-03-18T02:55:18\"}\n" +
+         "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER "
+         "D2Hs\",\"serial\":\"3001006\",\"taken\":\"2005-03-18T02:55:18\","
+         "\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,\"caveats\":[],\"firmware\":\"Ver.1.00\"}\n" +
              JsonLine("missing.jpg", "cannot-open", "null", "exif"),
          2},
     };
@@ -405,9 +437,11 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
     ASSERT_GE(dir.path().size() + 1 + walked.size(), 260u);
 
     const std::string camera = "  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18\n";
-    const std::string json = "\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\",\"mechanical_count\":null,"
-                             "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\","
-                             "\"taken\":\"2005-03-18T02:55:18\"}\n";
+    const std::string json =
+        "\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\",\"mechanical_count\":null,"
+        "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\","
+        "\"taken\":\"2005-03-18T02:55:18\",\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,"
+        "\"caveats\":[],\"firmware\":\"Ver.1.00\"}\n";
     for (const std::vector<std::string>& given : {std::vector<std::string>{named}, {"-r", "walked"}}) {
         const std::string path = given.size() == 1 ? named : walked;
         const struct {
@@ -420,11 +454,15 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
             {{"--exif"}, "          2  " + path + camera, 0},
             {{"--json"}, "{\"path\":\"" + path + json, 0},
             {{"--csv"},
-             "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken\r\n" + path +
-                 ",,count,2,false,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18\r\n",
+             "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_"
+             "with,"
+             "usb_counter,caveats,firmware\r\n" +
+                 path +
+                 ",,count,2,false,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18,,,,,Ver.1.00\r\n",
              0},
             {{"--summary", "--json"},
-             "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\",\"firmware\":null,"
+             "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER "
+             "D2Hs\",\"serial\":\"3001006\",\"firmware\":\"Ver.1.00\","
              "\"files\":1,\"counted_files\":1,\"latest_count\":2,\"latest_taken\":\"2005-03-18T02:55:18\","
              "\"earliest_count\":2,\"earliest_taken\":\"2005-03-18T02:55:18\","
              "\"lowest_count\":2,\"lowest_taken\":\"2005-03-18T02:55:18\",\"highest_count\":2,"

@@ -72,7 +72,7 @@ class CurrentSamples(unittest.TestCase):
             words = line.split()
             self.assertEqual(words[:2], [str(count if count is not None else image_count), name], line)
             self.assertIn(model, line)
-            self.assertEqual(line.endswith("  image count, can reset"), image_count is not None, line)
+            self.assertEqual("  image count, can reset" in line, image_count is not None, line)
             self.assertEqual(f"  mechanical shutter {mechanical}" in line, mechanical is not None, line)
 
 

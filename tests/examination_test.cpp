@@ -134,12 +134,12 @@ TEST(Examine, WhatTheCountCounts) {
     EXPECT_EQ(byImage.status, ExamineStatus::kCount);
     EXPECT_EQ(byImage.count, 7u);
     EXPECT_TRUE(byImage.countResets);
-    EXPECT_FALSE(byImage.cipherKeysDoubtful);
+    EXPECT_EQ(byImage.noCount, NoCountReason::kNone);
     EXPECT_EQ(report.str(), OpenedLine(image));
     std::ostringstream keysReport;
     const Examination byKeys = ExamineWithReport(keysReport, keys.c_str(), CountMethod::kBest);
     EXPECT_EQ(byKeys.status, ExamineStatus::kNoCount);
-    EXPECT_TRUE(byKeys.cipherKeysDoubtful);
+    EXPECT_EQ(byKeys.noCount, NoCountReason::kCipherKeysDoubtful);
     EXPECT_FALSE(byKeys.countResets);
     // By the rule, neither: the rule reads no structure's count.
     const Examination byRule = Examine(image.c_str(), PathPolicy::kSystem, CountMethod::kRule, Facts::kWithCamera);

@@ -88,20 +88,23 @@ TEST(ReadStructure, TiffFieldsAndByteOrders) {
         {"little-endian", ExifTiff(CountNote(1234, true), true), 1234},
         {"65536 and more, big-endian", ExifTiff(CountNote(241575, false), false), 241575},
         {"65536 and more, little-endian", ExifTiff(CountNote(0x12345678, true), true), 0x12345678},
-        {"all 32 bits", ExifTiff(CountNote(0xFFFFFFFF, true), true), 0xFFFFFFFF},
-        {"zero", ExifTiff(CountNote(0, false), false), 0},
+        {"all 32 bits but the lowest", ExifTiff(CountNote(0xFFFFFFFE, true), true), 0xFFFFFFFE},
+        // Recorded zero and all ones are no count (recorded-zero, recorded-unset).
+        {"all 32 bits", ExifTiff(CountNote(0xFFFFFFFF, true), true), std::nullopt},
+        {"zero", ExifTiff(CountNote(0, false), false), std::nullopt},
+        {"one", ExifTiff(CountNote(1, false), false), 1},
         {"note's order differs from the file's", ExifTiff(CountNote(70000, false), true), 70000},
         {"after other entries",
-         ExifTiff(MakerNote({{0x0001, 7, 4, 0x30323130}, {0x0002, 3, 2, 0}, {0x00A7, 4, 1, 99999}}, true), true), 99999},
-        {"first of two entries wins",
-         ExifTiff(MakerNote({{0x00A7, 4, 1, 5}, {0x00A7, 4, 1, 6}}, false), false), 5},
+         ExifTiff(MakerNote({{0x0001, 7, 4, 0x30323130}, {0x0002, 3, 2, 0}, {0x00A7, 4, 1, 99999}}, true), true),
+         99999},
+        {"first of two entries wins", ExifTiff(MakerNote({{0x00A7, 4, 1, 5}, {0x00A7, 4, 1, 6}}, false), false), 5},
         {"type SHORT", ExifTiff(MakerNote({{0x00A7, 3, 1, 1234}}, false), false), std::nullopt},
         {"count 2", ExifTiff(MakerNote({{0x00A7, 4, 2, 1234}}, false), false), std::nullopt},
         {"another tag", ExifTiff(MakerNote({{0x00A8, 4, 1, 1234}}, false), false), std::nullopt},
         {"maker name not letters", ExifTiff("Mak3r" + CountNote(1, false).substr(5), false), std::nullopt},
         {"no NUL after the name", ExifTiff("MakerX" + CountNote(1, false).substr(6), false), std::nullopt},
-        {"no TIFF inside the note", ExifTiff(std::string("Maker\0\x01\0\x0b\0", 10) + Ifd({{0x00A7, 4, 1, 1}}, false), false),
-         std::nullopt},
+        {"no TIFF inside the note",
+         ExifTiff(std::string("Maker\0\x01\0\x0b\0", 10) + Ifd({{0x00A7, 4, 1, 1}}, false), false), std::nullopt},
         {"Exif IFD first (not in IFD0)", ExifIfdTiff(CountNote(1, false), false), std::nullopt},
     };
     for (const auto& c : cases) {
@@ -350,7 +353,7 @@ TEST(ReadStructure, EverySample) {
             EXPECT_EQ(counts.count, extra.imageCount) << row.file << " (" << row.kind << ")";
         EXPECT_EQ(counts.countResets, extra.imageCount.has_value()) << row.file;
         EXPECT_EQ(counts.mechanical, extra.mechanical) << row.file;
-        EXPECT_FALSE(counts.cipherKeysDoubtful) << row.file;
+        EXPECT_NE(counts.why, NoCountReason::kCipherKeysDoubtful) << row.file;
     }
 }
 

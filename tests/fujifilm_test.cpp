@@ -31,11 +31,15 @@ TEST(FujifilmNote, ImageCountAndBoundaries) {
         Count count;
     } cases[] = {
         // An X-T3 note's entry: 38 14 03 00 01 00 00 00 07 80 00 00.
-        {"top bit set (an X-T3's)", "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({0x07, 0x80, 0, 0})}}, true), 7},
+        {"top bit set (an X-T3's)", "FUJIFILM" + U32(12, true) + Ifd({{0x1438, 3, 1, Bytes({0x07, 0x80, 0, 0})}}, true),
+         7},
         {"top bit clear", FujiNote(3, 1, Short(7)), 7},
         {"largest", FujiNote(3, 1, Short(0x7FFF)), 0x7FFF},
-        {"all 16 bits", FujiNote(3, 1, Short(0xFFFF)), 0x7FFF},
-        {"zero, top bit set", FujiNote(3, 1, Short(0x8000)), 0},
+        {"largest but one, top bit set", FujiNote(3, 1, Short(0xFFFE)), 0x7FFE},
+        // A field of all ones was never written (recorded-unset); 0 is no count (recorded-zero).
+        {"all 16 bits", FujiNote(3, 1, Short(0xFFFF)), kNone},
+        {"zero, top bit set", FujiNote(3, 1, Short(0x8000)), kNone},
+        {"zero", FujiNote(3, 1, Short(0)), kNone},
         {"type LONG", FujiNote(4, 1, U32(7, true)), kNone},
         {"type SSHORT", FujiNote(8, 1, Short(7)), kNone},
         {"2 values", FujiNote(3, 2, Short(7)), kNone},

@@ -53,26 +53,47 @@ TEST(CanonNote, LayoutsByModelOrdersAndBoundaries) {
         const char* model;
         Count count;
     } cases[] = {
-        {"1D, bytes of photo 113", CanonNote(0x93, 3, FileInfo(Bytes({0, 0, 0x03, 0xB5})), false), false, "Canon EOS-1D", 949},
+        {"1D, bytes of photo 113", CanonNote(0x93, 3, FileInfo(Bytes({0, 0, 0x03, 0xB5})), false), false,
+         "Canon EOS-1D", 949},
         {"1DS, big-endian", CanonNote(0x93, 3, FileInfo(U32(123456, false)), false), false, "Canon EOS-1DS", 123456},
-        {"1D, little-endian: not documented", CanonNote(0x93, 3, FileInfo(U32(949, true)), true), true, "Canon EOS-1D", kNone},
+        {"1D, little-endian: not documented", CanonNote(0x93, 3, FileInfo(U32(949, true)), true), true, "Canon EOS-1D",
+         kNone},
         {"1D, signed 16-bit values", CanonNote(0x93, 8, FileInfo(U32(949, false)), false), false, "Canon EOS-1D", 949},
-        {"1D, file information of LONGs", CanonNote(0x93, 4, FileInfo(U32(949, false)), false), false, "Canon EOS-1D", kNone},
+        {"1D, file information of LONGs", CanonNote(0x93, 4, FileInfo(U32(949, false)), false), false, "Canon EOS-1D",
+         kNone},
         {"1D, file information of 2 values", CanonNote(0x93, 3, U32(949, false), false), false, "Canon EOS-1D", kNone},
-        {"1D Mark II, little-endian", CanonNote(0x93, 3, FileInfo(MarkIIWord(70000, true)), true), true, "Canon EOS-1D Mark II", 70000},
-        {"1Ds Mark II, big-endian", CanonNote(0x93, 3, FileInfo(MarkIIWord(70000, false)), false), false, "Canon EOS-1Ds Mark II", 70000},
-        {"1D Mark II N, big-endian", CanonNote(0x93, 3, FileInfo(Bytes({0x00, 0x01, 0x11, 0x70})), false), false, "Canon EOS-1D Mark II N", 70000},
-        {"1D Mark II N", CanonNote(0x93, 3, FileInfo(MarkIIWord(0xFFFFFFFF, true)), true), true, "Canon EOS-1D Mark II N", 0xFFFFFFFF},
-        {"1Ds Mark III, bytes of photo 080", CanonNote(0x0D, 7, CameraInfo(U32(4337, true)), true), true, "Canon EOS-1Ds Mark III", 4338},
-        {"1Ds Mark III, big-endian", CanonNote(0x0D, 7, CameraInfo(U32(4337, false)), false), false, "Canon EOS-1Ds Mark III", 4338},
-        {"1Ds Mark III, stored 0", CanonNote(0x0D, 7, CameraInfo(U32(0, true)), true), true, "Canon EOS-1Ds Mark III", 1},
-        {"1Ds Mark III, largest", CanonNote(0x0D, 7, CameraInfo(U32(0xFFFFFFFE, true)), true), true, "Canon EOS-1Ds Mark III", 0xFFFFFFFF},
-        {"1Ds Mark III, one past", CanonNote(0x0D, 7, CameraInfo(U32(0xFFFFFFFF, true)), true), true, "Canon EOS-1Ds Mark III", kNone},
-        {"1Ds Mark III, info ends inside the field", CanonNote(0x0D, 7, CameraInfo(U32(9, true), 0x179), true), true, "Canon EOS-1Ds Mark III", kNone},
-        {"1Ds Mark III, info of SHORTs", CanonNote(0x0D, 3, CameraInfo(U32(9, true)), true), true, "Canon EOS-1Ds Mark III", kNone},
-        {"1D Mark III: documented unreliable", CanonNote(0x0D, 7, CameraInfo(U32(4337, true)), true), true, "Canon EOS-1D Mark III", kNone},
+        {"1D Mark II, little-endian", CanonNote(0x93, 3, FileInfo(MarkIIWord(70000, true)), true), true,
+         "Canon EOS-1D Mark II", 70000},
+        {"1Ds Mark II, big-endian", CanonNote(0x93, 3, FileInfo(MarkIIWord(70000, false)), false), false,
+         "Canon EOS-1Ds Mark II", 70000},
+        {"1D Mark II N, big-endian", CanonNote(0x93, 3, FileInfo(Bytes({0x00, 0x01, 0x11, 0x70})), false), false,
+         "Canon EOS-1D Mark II N", 70000},
+        {"1D Mark II N, largest", CanonNote(0x93, 3, FileInfo(MarkIIWord(0xFFFFFFFE, true)), true), true,
+         "Canon EOS-1D Mark II N", 0xFFFFFFFE},
+        // All ones and 0 are no count (recorded-unset, recorded-zero).
+        {"1D Mark II N, all ones", CanonNote(0x93, 3, FileInfo(MarkIIWord(0xFFFFFFFF, true)), true), true,
+         "Canon EOS-1D Mark II N", kNone},
+        {"1D Mark II N, 0", CanonNote(0x93, 3, FileInfo(MarkIIWord(0, true)), true), true, "Canon EOS-1D Mark II N",
+         kNone},
+        {"1Ds Mark III, bytes of photo 080", CanonNote(0x0D, 7, CameraInfo(U32(4337, true)), true), true,
+         "Canon EOS-1Ds Mark III", 4338},
+        {"1Ds Mark III, big-endian", CanonNote(0x0D, 7, CameraInfo(U32(4337, false)), false), false,
+         "Canon EOS-1Ds Mark III", 4338},
+        {"1Ds Mark III, stored 0", CanonNote(0x0D, 7, CameraInfo(U32(0, true)), true), true, "Canon EOS-1Ds Mark III",
+         1},
+        {"1Ds Mark III, largest", CanonNote(0x0D, 7, CameraInfo(U32(0xFFFFFFFE, true)), true), true,
+         "Canon EOS-1Ds Mark III", 0xFFFFFFFF},
+        {"1Ds Mark III, one past", CanonNote(0x0D, 7, CameraInfo(U32(0xFFFFFFFF, true)), true), true,
+         "Canon EOS-1Ds Mark III", kNone},
+        {"1Ds Mark III, info ends inside the field", CanonNote(0x0D, 7, CameraInfo(U32(9, true), 0x179), true), true,
+         "Canon EOS-1Ds Mark III", kNone},
+        {"1Ds Mark III, info of SHORTs", CanonNote(0x0D, 3, CameraInfo(U32(9, true)), true), true,
+         "Canon EOS-1Ds Mark III", kNone},
+        {"1D Mark III: documented unreliable", CanonNote(0x0D, 7, CameraInfo(U32(4337, true)), true), true,
+         "Canon EOS-1D Mark III", kNone},
         {"5D: none documented", CanonNote(0x0D, 7, CameraInfo(U32(4337, true)), true), true, "Canon EOS 5D", kNone},
-        {"1D with camera information only", CanonNote(0x0D, 7, CameraInfo(U32(4337, false)), false), false, "Canon EOS-1D", kNone},
+        {"1D with camera information only", CanonNote(0x0D, 7, CameraInfo(U32(4337, false)), false), false,
+         "Canon EOS-1D", kNone},
     };
     for (const auto& c : cases) {
         const ShutterCounts counts = ReadNote(ReadCanonNote, c.note, c.note.size(), c.little, "Canon", c.model);
@@ -112,11 +133,13 @@ TEST(MakerNotesInFiles, EachMakerByMakeModelAndHeader) {
         const auto sonyMechanical = [&](std::uint32_t at) { return SonyNoteAt(at, 0x0A, 88, little); };
         const auto canon = [&](std::uint32_t at) { return CanonNoteAt(at, little); };
         const auto pentax = [&](std::uint32_t) { return Aoc(little ? "II" : "MM", PentaxFields(5161), little); };
+        const ShutterCounts bodyRecordsNone{kNone, kNone, false, NoCountReason::kBodyRecordsNone};
         EXPECT_EQ(ReadFile(ExifFile(little, "SONY", "ILCE-1", sony)), (ShutterCounts{361, kNone}));
-        EXPECT_EQ(ReadFile(ExifFile(little, "SONY", "ILCE-7CM2", sonyMechanical)), (ShutterCounts{kNone, 88}));
-        EXPECT_EQ(ReadFile(ExifFile(little, "SONY", "ILCE-9M3", sony)), ShutterCounts());
+        EXPECT_EQ(ReadFile(ExifFile(little, "SONY", "ILCE-7CM2", sonyMechanical)),
+                  (ShutterCounts{kNone, 88, false, NoCountReason::kNone, kCaveatMechanicalOnly}));
+        EXPECT_EQ(ReadFile(ExifFile(little, "SONY", "ILCE-9M3", sony)), bodyRecordsNone);
         EXPECT_EQ(ReadFile(ExifFile(little, "Canon", "Canon EOS-1Ds Mark III", canon)), (ShutterCounts{4338, kNone}));
-        EXPECT_EQ(ReadFile(ExifFile(little, "Canon", "Canon EOS-1D Mark III", canon)), ShutterCounts());
+        EXPECT_EQ(ReadFile(ExifFile(little, "Canon", "Canon EOS-1D Mark III", canon)), bodyRecordsNone);
         EXPECT_EQ(ReadFile(ExifFile(little, "PENTAX Corporation ", "PENTAX K10D        ", pentax)),
                   (ShutterCounts{5161, kNone}));
         // The count of the whole file is the all-release one.

@@ -30,7 +30,7 @@ TEST(NamedTiffNote, CountAndMechanicalCount) {
                                     0xe6, 0xaa, 0x00, 0x00, 0xa7, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x9a, 0xb5,
                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
     ShutterCounts fromReal = ReadNote(ReadNamedTiffNote, real, real.size(), true, "MAKER CORPORATION", "MAKER D850");
-    EXPECT_EQ(fromReal, (ShutterCounts{46490, 43750}));
+    EXPECT_EQ(fromReal, (ShutterCounts{46490, 43750, false, NoCountReason::kNone, kCaveatIncludesElectronic}));
     for (const bool little : {true, false}) {
         const struct {
             const char* name;
@@ -39,7 +39,14 @@ TEST(NamedTiffNote, CountAndMechanicalCount) {
         } cases[] = {
             {"both", {Long(0x0037, 43750, little), Long(0x00A7, 46490, little)}, 46490, 43750},
             {"mechanical only", {Long(0x0037, 7, little)}, kNone, 7},
-            {"all 32 bits", {Long(0x0037, 0xFFFFFFFF, little), Long(0x00A7, 0xFFFFFFFE, little)}, 0xFFFFFFFE, 0xFFFFFFFF},
+            {"all 32 bits but the lowest",
+             {Long(0x0037, 0xFFFFFFFE, little), Long(0x00A7, 0xFFFFFFFE, little)},
+             0xFFFFFFFE,
+             0xFFFFFFFE},
+            // All ones and 0 are no value (recorded-unset, recorded-zero).
+            {"all 32 bits", {Long(0x0037, 0xFFFFFFFF, little), Long(0x00A7, 0xFFFFFFFF, little)}, kNone, kNone},
+            {"zero", {Long(0x0037, 0, little), Long(0x00A7, 0, little)}, kNone, kNone},
+            {"mechanical zero", {Long(0x0037, 0, little), Long(0x00A7, 5, little)}, 5, kNone},
             {"0x00A7 not available", {Long(0x0037, 43750, little), Long(0x00A7, 0xFFFFF7FF, little)}, kNone, 43750},
             {"0x0037 not available", {Long(0x0037, 0xFFFFF7FF, little), Long(0x00A7, 46490, little)}, 46490, kNone},
             {"one below not available", {Long(0x0037, 0xFFFFF7FE, little)}, kNone, 0xFFFFF7FE},
@@ -54,9 +61,10 @@ TEST(NamedTiffNote, CountAndMechanicalCount) {
             EXPECT_EQ(counts.mechanical, c.mechanical) << c.name << (little ? " II" : " MM");
             EXPECT_FALSE(counts.countResets) << c.name;
         }
-        // Cut inside the IFD: neither.
+        // Cut inside the IFD: neither, and the note is damaged.
         const std::string note = NamedNote({Long(0x0037, 1, little), Long(0x00A7, 2, little)}, little);
-        EXPECT_EQ(ReadNote(ReadNamedTiffNote, note, note.size() - 10, little, "MAKER", "MAKER Z 6"), ShutterCounts());
+        EXPECT_EQ(ReadNote(ReadNamedTiffNote, note, note.size() - 10, little, "MAKER", "MAKER Z 6"),
+                  (ShutterCounts{kNone, kNone, false, NoCountReason::kDamaged}));
     }
 }
 
@@ -67,7 +75,8 @@ TEST(NamedTiffNote, InAFile) {
             return NamedNote({Long(0x0037, 68620, little), Long(0x00A7, 68622, little)}, little);
         };
         const std::string file = tiff_bytes::ExifJpeg(tiff_bytes::CameraTiff(little, "MAKER CORPORATION", "MAKER D850", note));
-        EXPECT_EQ(tiff_bytes::ReadBytes(file).counts, (ShutterCounts{68622, 68620}));
+        EXPECT_EQ(tiff_bytes::ReadBytes(file).counts,
+                  (ShutterCounts{68622, 68620, false, NoCountReason::kNone, kCaveatIncludesElectronic}));
     }
 }
 

@@ -46,9 +46,11 @@ TEST(OutputForms, CountThatCanReset) {
     AppendCsvLine(&csv, "a.jpg", image);
     AppendCsvLine(&csv, "c.jpg", none);
     EXPECT_EQ(csv,
-              "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken\r\n"
-              "a.jpg,,count,7,true,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59\r\n"
-              "c.jpg,,no-count,,,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59\r\n");
+              "path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,no_count,edited_"
+              "with,"
+              "usb_counter,caveats,firmware\r\n"
+              "a.jpg,,count,7,true,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59,,,,,\r\n"
+              "c.jpg,,no-count,,,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59,,,,,\r\n");
 
     // The remark follows the date; a camera and a date unknown say so.
     std::string lines;
@@ -99,7 +101,7 @@ TEST(OutputForms, LineForAPersonKeepsItsColumns) {
 
 TEST(OutputForms, WhyARecordedCountWasNotRead) {
     Examination doubtful = Counted({}, false, true);
-    doubtful.cipherKeysDoubtful = true;
+    doubtful.noCount = NoCountReason::kCipherKeysDoubtful;
     Examination withMechanical = Counted(7, true, false);
     withMechanical.mechanical = 5;
     std::string lines;
@@ -114,6 +116,162 @@ TEST(OutputForms, WhyARecordedCountWasNotRead) {
     std::string json;
     AppendJsonLine(&json, "a.jpg", doubtful);
     EXPECT_NE(json.find("\"count\":null,\"count_resets\":null,"), std::string::npos) << json;
+}
+
+// Why there is no count, in each form: a code in JSON's "no_count" and the
+// CSV's column, a sentence at the end of the line for a person (texts from
+// the file escaped); null and empty where a count or a mechanical count is
+// given.
+TEST(OutputForms, WhyThereIsNoCount) {
+    const auto without = [](NoCountReason why) {
+        Examination examination = Counted({}, false, true);
+        examination.noCount = why;
+        return examination;
+    };
+    Examination edited = without(NoCountReason::kEdited);
+    std::strcpy(edited.editedWith, "Adobe Photoshop Lightroom 6.9");
+    Examination usb = without(NoCountReason::kBodyRecordsNone), noUsb = usb;
+    usb.usbCounter = true;
+    noUsb.usbCounter = false;
+    Examination crw = without(NoCountReason::kFormatNotRead);
+    crw.formatNotRead = "a Canon CRW raw file";
+    Examination escaped = edited;
+    std::strcpy(escaped.editedWith, "Tool\\ 1");
+    const struct {
+        Examination examination;
+        const char* code;
+        const char* usbCounter;
+        const char* sentence;
+    } cases[] = {
+        {edited, "edited", "null",
+         "edited with Adobe Photoshop Lightroom 6.9, which dropped the camera's maker note (where the count is kept): "
+         "read "
+         "the original file from the card"},
+        {without(NoCountReason::kEdited), "edited", "null",
+         "edited by a program that dropped the camera's maker note (where the count is kept): read the original file "
+         "from "
+         "the card"},
+        {escaped, "edited", "null",
+         "edited with Tool\\\\ 1, which dropped the camera's maker note (where the count is kept): read the original "
+         "file "
+         "from the card"},
+        {without(NoCountReason::kNoMakerNote), "no-maker-note", "null",
+         "the file holds no maker note, where a camera keeps its count"},
+        {usb, "body-records-none", "true",
+         "this body writes no count into its files, but tells it over USB: pelquaro --camera"},
+        {noUsb, "body-records-none", "false",
+         "this body writes no count into its files, and none can be read over USB"},
+        {without(NoCountReason::kBodyRecordsNone), "body-records-none", "null",
+         "this body writes no count into its files"},
+        {without(NoCountReason::kMakerRecordsNone), "maker-records-none", "null",
+         "this maker's bodies write no count into their files"},
+        {without(NoCountReason::kDamaged), "damaged", "null",
+         "damaged: the maker note (where the count is kept) cannot be read"},
+        {without(NoCountReason::kCipherKeysDoubtful), "cipher-keys-doubtful", "null",
+         "count not read: cipher keys doubtful"},
+        {without(NoCountReason::kRecordedZero), "recorded-zero", "null",
+         "the count recorded is 0, which no photo can have: no count"},
+        {without(NoCountReason::kRecordedUnset), "recorded-unset", "null",
+         "the count's field is unset (all ones): no count"},
+        {crw, "format-not-read", "null", "a Canon CRW raw file: its count is not read"},
+        {without(NoCountReason::kNotAPhoto), "not-a-photo", "null", "not a photo"},
+    };
+    for (const auto& c : cases) {
+        std::string line, json, csv;
+        HumanLines({"a.jpg"}).Append(&line, "a.jpg", c.examination);
+        EXPECT_EQ(line, "   no count  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        " +
+                            std::string(c.sentence) + "\n")
+            << c.code;
+        AppendJsonLine(&json, "a.jpg", c.examination);
+        std::string editedWith = "null";
+        if (c.examination.editedWith[0] != 0) {
+            editedWith = "\"";
+            for (const char* p = c.examination.editedWith; *p != 0; ++p)
+                editedWith += *p == '\\' ? "\\\\" : std::string(1, *p);
+            editedWith += "\"";
+        }
+        EXPECT_NE(json.find(",\"taken\":\"2018-09-06T15:23:59\",\"no_count\":\"" + std::string(c.code) +
+                            "\",\"edited_with\":" + editedWith + ",\"usb_counter\":" + c.usbCounter +
+                            ",\"caveats\":[],\"firmware\":null}\n"),
+                  std::string::npos)
+            << json;
+        AppendCsvLine(&csv, "a.jpg", c.examination);
+        const std::string csvEdited = c.examination.editedWith[0] != 0 ? c.examination.editedWith : "";
+        EXPECT_EQ(csv, "a.jpg,,no-count,,,exif,,FUJIFILM,X-T3,,2018-09-06T15:23:59," + std::string(c.code) + "," +
+                           csvEdited + "," + (std::string(c.usbCounter) == "null" ? "" : c.usbCounter) + ",,\r\n")
+            << c.code;
+    }
+    // A count, or a mechanical count alone: no reason anywhere.
+    Examination mechanical = Counted({}, false, false);
+    mechanical.mechanical = 88;
+    mechanical.caveats = kCaveatMechanicalOnly;
+    std::string json;
+    AppendJsonLine(&json, "m.hif", mechanical);
+    EXPECT_NE(json.find("\"mechanical_count\":88,"), std::string::npos) << json;
+    EXPECT_NE(json.find(
+                  "\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,\"caveats\":[\"mechanical-only\"]"),
+              std::string::npos)
+        << json;
+}
+
+// What a count counts: the codes in JSON's "caveats" array and the CSV's
+// column (joined by ";"), one sentence after the notes for a person; the
+// firmware in JSON, CSV.
+TEST(OutputForms, Caveats) {
+    Examination counted = Counted(68622, false, true);
+    counted.mechanical = 68620;
+    counted.caveats = kCaveatIncludesElectronic | kCaveatEdited | kCaveatNoteMoved | kCaveatDngCopy;
+    std::strcpy(counted.editedWith, "GIMP 2.8.14");
+    std::strcpy(counted.originalFile, "DSC_0001.NEF");
+    std::strcpy(counted.camera.firmware, "Ver.1.20");
+    std::string line, json, csv;
+    HumanLines({"a.jpg"}).Append(&line, "a.jpg", counted);
+    EXPECT_EQ(
+        line,
+        "      68622  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        mechanical shutter 68620  "
+        "counts electronic-shutter releases too; edited with GIMP 2.8.14: the count is the camera's unless a program "
+        "changed it; a program moved the maker note; the count was read by the note's own rules; read from a DNG's "
+        "copy "
+        "of the camera's maker note (from DSC_0001.NEF)\n");
+    AppendJsonLine(&json, "a.jpg", counted);
+    EXPECT_NE(json.find("\"no_count\":null,\"edited_with\":\"GIMP 2.8.14\",\"usb_counter\":null,"
+                        "\"caveats\":[\"includes-electronic\",\"edited\",\"note-moved\",\"dng-copy\"],\"firmware\":"
+                        "\"Ver.1.20\"}\n"),
+              std::string::npos)
+        << json;
+    AppendCsvLine(&csv, "a.jpg", counted);
+    EXPECT_EQ(csv,
+              "a.jpg,,count,68622,false,exif,68620,FUJIFILM,X-T3,,2018-09-06T15:23:59,,GIMP 2.8.14,,"
+              "includes-electronic;edited;note-moved;dng-copy,Ver.1.20\r\n");
+    // Each caveat's code and sentence.
+    const struct {
+        Caveats caveat;
+        const char* code;
+        const char* sentence;
+    } each[] = {
+        {kCaveatIncludesElectronic, "includes-electronic", "counts electronic-shutter releases too"},
+        {kCaveatMechanicalOnly, "mechanical-only", "counts mechanical-shutter releases only"},
+        {kCaveatResetsOnFirmware, "resets-on-firmware", "a firmware update may set it back to 0"},
+        {kCaveatMayResetInService, "may-reset-in-service", "a service may set it back"},
+        {kCaveatUsbCounterLags, "usb-counter-lags", "the body's counter changes only after it is switched off and on"},
+        {kCaveatEdited, "edited", "edited by a program: the count is the camera's unless a program changed it"},
+        {kCaveatNoteMoved, "note-moved", "a program moved the maker note; the count was read by the note's own rules"},
+        {kCaveatDngCopy, "dng-copy", "read from a DNG's copy of the camera's maker note"},
+    };
+    for (const auto& c : each) {
+        Examination one = Counted(5, false, false);
+        one.caveats = c.caveat;
+        std::string oneLine, oneJson;
+        HumanLines({"a.jpg"}).Append(&oneLine, "a.jpg", one);
+        EXPECT_EQ(oneLine, "          5  a.jpg  camera unknown                  date unknown               " +
+                               std::string(c.sentence) + "\n")
+            << c.code;
+        AppendJsonLine(&oneJson, "a.jpg", one);
+        EXPECT_NE(oneJson.find(",\"caveats\":[\"" + std::string(c.code) + "\"],"), std::string::npos) << oneJson;
+        const std::vector<const char*> codes = CaveatCodes(c.caveat);
+        ASSERT_EQ(codes.size(), 1u) << c.code;
+        EXPECT_STREQ(codes[0], c.code);
+    }
 }
 
 // A body of `files` files, `counted` of them counted, whose latest photo

@@ -39,8 +39,11 @@ TEST(PentaxNote, FormsOrdersAndBoundaries) {
         {"AOC, two spaces: the order is found", Aoc("  ", PentaxFields(77), true), false, 77},
         {"PENTAX, MM", std::string("PENTAX \0MM", 10) + Ifd(PentaxFields(115), false), false, 115},
         {"PENTAX, II", std::string("PENTAX \0II", 10) + Ifd(PentaxFields(115), true), true, 115},
-        {"zero", Aoc("MM", PentaxFields(0), false), false, 0},
-        {"all 32 bits", Aoc("MM", PentaxFields(0xFFFFFFFF), false), false, 0xFFFFFFFF},
+        {"one", Aoc("MM", PentaxFields(1), false), false, 1},
+        {"all 32 bits but the lowest", Aoc("MM", PentaxFields(0xFFFFFFFE), false), false, 0xFFFFFFFE},
+        // 0 and all ones deciphered are no count (recorded-zero, recorded-unset).
+        {"zero", Aoc("MM", PentaxFields(0), false), false, kNone},
+        {"all 32 bits", Aoc("MM", PentaxFields(0xFFFFFFFF), false), false, kNone},
         {"count entry of type LONG", Aoc("MM", wrongType, false), false, kNone},
         {"count of 5 bytes", Aoc("MM", countOutside, false), false, kNone},
         {"time of 2 bytes", Aoc("MM", shortTime, false), false, kNone},
@@ -122,7 +125,8 @@ TEST(PentaxNote, CipherKeysMustBeSoleTypedAndPlausible) {
             const std::string note = Aoc(little ? "II" : "MM", c.fields, little);
             const ShutterCounts counts = ReadNote(ReadPentaxNote, note, note.size(), little, "PENTAX", "PENTAX *ist DL");
             EXPECT_EQ(counts.count, c.count) << c.name << (little ? " II" : " MM");
-            EXPECT_EQ(counts.cipherKeysDoubtful, c.doubtful) << c.name << (little ? " II" : " MM");
+            EXPECT_EQ(counts.why == NoCountReason::kCipherKeysDoubtful, c.doubtful)
+                << c.name << (little ? " II" : " MM");
         }
     }
     // A K100D file's bytes (a note that says MM and is written II): 24757.

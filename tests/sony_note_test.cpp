@@ -65,16 +65,24 @@ TEST(SonyNote, CipherFieldAndBoundaries) {
     } cases[] = {
         {"stored bytes 8f 09 1b 00", SonyNote(real, true), "SONY", "ILCE-7CM2", kNone, 249044},
         {"bytes from 249 are not enciphered", SonyNote(bigBytes, true), "SONY", "ILCE-1", 0xFFFEF9, kNone},
-        {"top byte is not part of the count", SonyNote(SonyBlock(0x3A, 0xAB000102), true), "SONY", "ILCE-1", 0x102, kNone},
-        {"largest count", SonyNote(SonyBlock(0x3A, 0xFFFFFF), true), "SONY", "ILCE-1", 0xFFFFFF, kNone},
-        {"zero", SonyNote(SonyBlock(0x3A, 0), true), "SONY", "ILCE-1", 0, kNone},
+        {"top byte is not part of the count", SonyNote(SonyBlock(0x3A, 0xAB000102), true), "SONY", "ILCE-1", 0x102,
+         kNone},
+        {"largest count", SonyNote(SonyBlock(0x3A, 0xFFFFFE), true), "SONY", "ILCE-1", 0xFFFFFE, kNone},
+        // All 24 bits set and 0 are no count (recorded-unset, recorded-zero).
+        {"all 24 bits", SonyNote(SonyBlock(0x3A, 0xFFFFFF), true), "SONY", "ILCE-1", kNone, kNone},
+        {"zero", SonyNote(SonyBlock(0x3A, 0), true), "SONY", "ILCE-1", kNone, kNone},
+        {"mechanical zero", SonyNote(SonyBlock(0x0A, 0), true), "SONY", "ILCE-7CM2", kNone, kNone},
         {"ILCE-1M2, block begins with 0", SonyNote(SonyBlock(0x0A, 77), true), "SONY", "ILCE-1M2", kNone, 77},
         {"ILCE-1M2, block begins otherwise", SonyNote(SonyBlock(0x0A, 77, 2), true), "SONY", "ILCE-1M2", kNone, kNone},
         {"SONY CAM header", SonyNote(SonyBlock(0x3A, 5), true, "SONY CAM \0\0\0"), "SONY", "ILCE-1", 5, kNone},
-        {"block of type LONG", SonyNote(SonyBlock(0x3A, 5), true, "SONY DSC \0\0\0", 4), "SONY", "ILCE-1", kNone, kNone},
-        {"block ends inside the field", SonyNote(SonyBlock(0x3A, 5).substr(0, 0x3D), true), "SONY", "ILCE-1", kNone, kNone},
-        {"block ends right after the field", SonyNote(SonyBlock(0x3A, 5).substr(0, 0x3E), true), "SONY", "ILCE-1", 5, kNone},
-        {"another maker's header", SonyNote(SonyBlock(0x3A, 5), true, "SONY PIC\0\0\0\0"), "Canon", "ILCE-1", kNone, kNone},
+        {"block of type LONG", SonyNote(SonyBlock(0x3A, 5), true, "SONY DSC \0\0\0", 4), "SONY", "ILCE-1", kNone,
+         kNone},
+        {"block ends inside the field", SonyNote(SonyBlock(0x3A, 5).substr(0, 0x3D), true), "SONY", "ILCE-1", kNone,
+         kNone},
+        {"block ends right after the field", SonyNote(SonyBlock(0x3A, 5).substr(0, 0x3E), true), "SONY", "ILCE-1", 5,
+         kNone},
+        {"another maker's header", SonyNote(SonyBlock(0x3A, 5), true, "SONY PIC\0\0\0\0"), "Canon", "ILCE-1", kNone,
+         kNone},
     };
     for (const auto& c : cases) {
         const ShutterCounts counts = ReadNote(ReadSonyNote, c.note, 12 + 30, true, c.make, c.model);  // header and IFD
@@ -178,7 +186,9 @@ TEST(SonyNote, OlderBodiesPlainBlock) {
         {"DSLR-A380", "DSLR-A380", FocusBlock(3), 7, 3},
         {"DSLR-A390", "DSLR-A390", FocusBlock(4), 7, 4},
         {"DSLR-A850", "DSLR-A850", FocusBlock(5), 7, 5},
-        {"DSLR-A900", "DSLR-A900", FocusBlock(0xFFFFFF), 7, 0xFFFFFF},
+        {"DSLR-A900", "DSLR-A900", FocusBlock(0xFFFFFE), 7, 0xFFFFFE},
+        {"all 24 bits: unset", "DSLR-A900", FocusBlock(0xFFFFFF), 7, kNone},
+        {"top byte alone: zero", "DSLR-A900", FocusBlock(0xAB000000), 7, kNone},
         {"top byte is not part of the count", "DSLR-A900", FocusBlock(0xAB000102), 7, 0x102},
         {"typed BYTE", "DSLR-A900", FocusBlock(6), 1, 6},
         {"typed LONG", "DSLR-A900", FocusBlock(6), 4, kNone},
@@ -272,9 +282,11 @@ TEST(SonyNote, OlderBodiesIndexOfSubBlocks) {
             EXPECT_EQ(counts.mechanical, kNone) << c.name;
         }
     }
-    // An older body whose note has no 0x0020: no count, not 0x9050's.
+    // An older body whose note has no 0x0020: no count, not 0x9050's (a note
+    // without the block its body writes: damaged).
     const std::string onlyCipher = SonyNote(SonyBlock(0x32, 4321), true);
-    EXPECT_EQ(ReadNote(ReadSonyNote, onlyCipher, 12 + 30, true, "SONY", "SLT-A55V"), ShutterCounts());
+    EXPECT_EQ(ReadNote(ReadSonyNote, onlyCipher, 12 + 30, true, "SONY", "SLT-A55V"),
+              (ShutterCounts{kNone, kNone, false, NoCountReason::kDamaged}));
     EXPECT_EQ(ReadNote(ReadSonyNote, onlyCipher, 12 + 30, true, "SONY", "NEX-5N").count, 4321u);
 }
 

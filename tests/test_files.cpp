@@ -54,9 +54,9 @@ SampleExtra ExtraOf(const SampleRow& row) {
         const char* file;
         SampleExtra extra;
     } kExtras[] = {
-        {"photo-049.hif", {std::nullopt, 249044}}, {"photo-050.jpg", {0, std::nullopt}},
-        {"photo-065.exv", {std::nullopt, 68620}},  {"photo-066.exv", {std::nullopt, 198779}},
-        {"photo-067.exv", {std::nullopt, 3487}},   {"photo-076.exv", {std::nullopt, 2884}},
+        {"photo-049.hif", {std::nullopt, 249044}}, {"photo-065.exv", {std::nullopt, 68620}},
+        {"photo-066.exv", {std::nullopt, 198779}}, {"photo-067.exv", {std::nullopt, 3487}},
+        {"photo-076.exv", {std::nullopt, 2884}},
     };
     for (const auto& known : kExtras)
         if (row.file == known.file) return known.extra;

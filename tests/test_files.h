@@ -49,9 +49,11 @@ bool SampleRecordsCount(const SampleRow& row);
 bool ReferenceIsNotACount(const SampleRow& row);
 
 // What a sample gives beside its manifest's reference count, as the current
-// samples' README names it for these files: the image count one maker keeps
-// (photo-050.jpg: 0) and the mechanical shutter's own count (photo-049.hif,
-// photo-065/066/067.exv, photo-076.exv).
+// samples' README names it for these files: the mechanical shutter's own
+// count (photo-049.hif, photo-065/066/067.exv, photo-076.exv). The image
+// count one maker keeps instead is named there for photo-050.jpg too, but
+// it records 0, which is no count (recorded-zero): none of these files has
+// one (imageCount stays for the cases that do).
 struct SampleExtra {
     std::optional<std::uint32_t> imageCount;
     std::optional<std::uint32_t> mechanical;

@@ -67,8 +67,11 @@ struct FileReading {
 SummaryBuilder summary;
 std::string text;
 
-void Answer(FileReading* file, const ShutterCounts& counts) {
-    TakeCounts(&file->examination, counts);
+// The reading that answers is done: the structure's, or the rule's with
+// `ruleCount` (the structure's reading says why the rule found none).
+void Answer(FileReading* file, std::optional<std::uint32_t> ruleCount) {
+    const std::optional<StructuredReading>& structure = file->structure.result();
+    TakeAnswer(&file->examination, file->examination.method, structure ? &*structure : nullptr, ruleCount);
     file->done = true;
     file->rule.reset();
 }
@@ -94,7 +97,7 @@ void AfterStructure(FileReading* file) {
     Examination& examination = file->examination;
     examination.camera = found->camera;
     examination.method = AnsweringReading(CountMethod::kBest, true, found->knownContainer);
-    if (examination.method != CountMethod::kRule) return Answer(file, found->counts);
+    if (examination.method != CountMethod::kRule) return Answer(file, std::nullopt);
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(file->sliceBytes, file->fileSize));
     file->rule.reset(new (std::nothrow) PieceSearch(piece, kCountEntryPattern, kCountEntryPatternLength));
     if (!file->rule || file->rule->pieceBytes() == 0) {
@@ -148,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE int pq_next(FileReading* file) {
         if (file->done) return 0;
     }
     if (file->ruleAt >= file->fileSize) {
-        Answer(file, ShutterCounts());
+        Answer(file, std::nullopt);
         return 0;
     }
     const std::uint64_t left = file->fileSize - file->ruleAt;
@@ -193,11 +196,7 @@ EMSCRIPTEN_KEEPALIVE void pq_gave(FileReading* file, int complete) {
     if (complete == 0) return NotRead(file);
     const std::size_t given = file->ruleAsked;
     file->ruleAsked = 0;
-    if (const std::optional<std::uint32_t> count = file->rule->Search(given)) {
-        ShutterCounts counts;
-        counts.count = count;
-        return Answer(file, counts);
-    }
+    if (const std::optional<std::uint32_t> count = file->rule->Search(given)) return Answer(file, count);
     file->ruleAt += given;
 }
 

@@ -41,10 +41,9 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
     if (method != CountMethod::kRule || facts == Facts::kWithCamera) structure = ReadStructureOf(file, ReadsOf(from));
     if (structure) result.camera = structure->camera;
     result.method = AnsweringReading(method, structure.has_value(), structure && structure->knownContainer);
-    ShutterCounts counts;
-    if (result.method == CountMethod::kRule) counts.count = FindCountByRule(file, pattern, patternLength);
-    else if (structure) counts = structure->counts;
-    TakeCounts(&result, counts);
+    std::optional<std::uint32_t> ruleCount;
+    if (result.method == CountMethod::kRule) ruleCount = FindCountByRule(file, pattern, patternLength);
+    TakeAnswer(&result, result.method, structure ? &*structure : nullptr, ruleCount);
     return result;
 }
 

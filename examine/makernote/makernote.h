@@ -11,6 +11,8 @@
 // Internal to examine/ (and its tests).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/span.h"
@@ -27,6 +29,10 @@ struct MakerNote {
     // The note is a DNG's copy of the note of the raw file it was made from,
     // which may have been a CR3 or held it in an Exif IFD: the DNG does not say.
     bool ofOriginalFile = false;
+    // Where the note's first byte lies, as its entries' offsets count
+    // (`base`): in a note whose offsets count from the TIFF around it, an
+    // editor that moved the note leaves them pointing where it lay before.
+    std::uint64_t at = 0;
 };
 
 struct MakerNoteReader {
@@ -36,8 +42,15 @@ struct MakerNoteReader {
     // IFD0's Make begins with this for a note of the family without a
     // header; empty: the family always writes its header.
     std::string_view make;
+    // The counts, or why there are none: kDamaged where the note cannot be
+    // read, kCipherKeysDoubtful, kRecordedZero, kRecordedUnset; kNone where
+    // the body records none the reader knows (ReadMakerNote then says
+    // kBodyRecordsNone). With the counts, the caveats the family's sources
+    // give them (facts.h).
     ShutterCounts (*ReadCounts)(const MakerNote& note);
-    void (*ReadSerial)(const MakerNote& note, SerialText& serial);  // as SetFactText sets it; may be null
+    // The serial number and the firmware, where the note keeps them, as
+    // SetFactText sets them; may be null.
+    void (*ReadFacts)(const MakerNote& note, CameraFacts* facts);
 };
 
 // The readers, in the order their headers are tried.
@@ -48,9 +61,35 @@ extern const std::size_t kMakerNoteReaderCount;
 // `byMake`) the first whose Make it names; null when none.
 const MakerNoteReader* ReaderOf(const MakerNote& note, bool byMake);
 
-// The counts of `note`, and its serial number into `facts` unless one is
-// set already, read by ReaderOf(note, byMake).
+// The counts of `note`, and its serial number and firmware into `facts`
+// unless they are set already, read by ReaderOf(note, byMake). Where it
+// gives no count, why: the reader's word, or kBodyRecordsNone for a note
+// read that holds none (also a note of a family no reader reads); with
+// `byMake` false (bytes that may be another program's, not a note), no
+// reader is kNoMakerNote.
 ShutterCounts ReadMakerNote(const MakerNote& note, bool byMake, CameraFacts* facts);
+
+// Whether a note whose offsets count from the TIFF around it (Canon's,
+// Sony's, Pentax's "AOC\0") was moved from where its offsets were written
+// for, as far as its IFD `ifd` (inside note.note) shows: a value of more
+// than four bytes whose offset (other than 0) points before the end of the
+// IFD's own entries, where no value of a note in its place can lie. An
+// editor that moved the note further into the file leaves them so. (A rule
+// of this program; a note moved nearer the start cannot be told by it.)
+bool OffsetsPointBeforeTheirIfd(const MakerNote& note, const tiff::Ifd& ifd);
+
+// ---- The bodies (bodies.cpp)
+
+// Whether IFD0's Make names a maker none of whose bodies writes a count that
+// public documentation decodes.
+bool MakerRecordsNone(std::string_view make);
+
+// Whether a body that writes no count into its files tells it over USB, as
+// libgphoto2's own published camera dumps show: true where one shows its
+// shutter counter with a value; false for a maker whose bodies libgphoto2
+// reads no counter from (all but Canon and Fujifilm); none where no dump
+// says (bodies.cpp).
+std::optional<bool> UsbCounterOf(std::string_view make, std::string_view model);
 
 // ---- The families (one file each)
 
@@ -62,14 +101,14 @@ ShutterCounts ReadMakerNote(const MakerNote& note, bool byMake, CameraFacts* fac
 // number its entry 0x001D.
 bool HasNamedTiffHeader(Span note);
 ShutterCounts ReadNamedTiffNote(const MakerNote& note);
-void ReadNamedTiffSerial(const MakerNote& note, SerialText& serial);
+void ReadNamedTiffFacts(const MakerNote& note, CameraFacts* facts);
 
 // Pentax: "AOC\0" or "PENTAX \0" before the IFD, or Ricoh's "RICOH\0" with
 // the Pentax layout. The count (0x005D) is enciphered with the note's date
 // (0x0006) and time (0x0007).
 bool HasPentaxHeader(Span note);
 ShutterCounts ReadPentaxNote(const MakerNote& note);
-void ReadPentaxSerial(const MakerNote& note, SerialText& serial);
+void ReadPentaxFacts(const MakerNote& note, CameraFacts* facts);
 
 // Sony: "SONY DSC \0\0\0" or "SONY CAM \0\0\0" (or none) before the IFD. The
 // count lies in the enciphered block 0x9050, or in older bodies in the plain
@@ -82,7 +121,7 @@ ShutterCounts ReadSonyNote(const MakerNote& note);
 // and in the camera information (0x000D) of the 1Ds Mark III and of some
 // mirrorless bodies and compacts.
 ShutterCounts ReadCanonNote(const MakerNote& note);
-void ReadCanonSerial(const MakerNote& note, SerialText& serial);
+void ReadCanonFacts(const MakerNote& note, CameraFacts* facts);
 
 // Fujifilm: "FUJIFILM", then the IFD's offset from the note's start. The
 // count is an image count (0x1438) that the body may set back to 0.

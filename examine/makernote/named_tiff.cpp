@@ -4,9 +4,13 @@
 //
 // 0x00A7 counts every release, mechanical and electronic; bodies with an
 // electronic shutter keep the mechanical shutter's releases apart in 0x0037
-// (both LONG, count 1: the maker's tag tables). 0xFFFFF7FF in either is
-// taken for "not available" and gives no value (a rule of this program: the
-// tables name no such value).
+// (both LONG, count 1: the maker's tag tables), so a count beside a 0x0037
+// entry includes the electronic shutter's releases (kCaveatIncludesElectronic).
+// 0 and 0xFFFFFFFF in either are no value (RecordedCount), and so is
+// 0xFFFFF7FF, taken for "not available" (a rule of this program: the tables
+// name no such value), said as a field never written. A note without 0x00A7
+// is a body's that records none; one whose 0x00A7 is not a LONG of one value,
+// or whose directory cannot be read, is damaged.
 #include "examine/makernote/makernote.h"
 
 namespace {
@@ -21,12 +25,20 @@ bool NoteTiff(const MakerNote& note, tiff::Tiff* tiff) {
     return HasNamedTiffHeader(note.note) && tiff::ParseTiffHeader(note.note.From(kPrefix), false, tiff);
 }
 
-// The value of IFD0's entry `tag`, LONG, count 1, unless it says "not available".
-std::optional<std::uint32_t> Counter(const tiff::Tiff& tiff, std::uint16_t tag) {
+// The value of IFD0's entry `tag`, LONG, count 1, unless it records none;
+// why there is none into `counts` (kDamaged for an entry of another shape).
+std::optional<std::uint32_t> Counter(const tiff::Tiff& tiff, std::uint16_t tag, ShutterCounts* counts) {
     tiff::Entry entry;
-    if (!tiff::FindEntryOf(tiff.At(tiff.ifd0), tag, tiff::kTypeLong, 1, &entry) || entry.Long() == kNotAvailable)
+    if (!tiff::FindEntry(tiff.At(tiff.ifd0), tag, &entry)) return std::nullopt;
+    if (entry.type != tiff::kTypeLong || entry.count != 1) {
+        counts->why = NoCountReason::kDamaged;
         return std::nullopt;
-    return entry.Long();
+    }
+    if (entry.Long() == kNotAvailable) {
+        counts->why = NoCountReason::kRecordedUnset;
+        return std::nullopt;
+    }
+    return RecordedCount(entry.Long(), 0xFFFFFFFF, counts);
 }
 
 }  // namespace
@@ -45,13 +57,23 @@ bool HasNamedTiffHeader(Span note) {
 ShutterCounts ReadNamedTiffNote(const MakerNote& note) {
     tiff::Tiff tiff;
     ShutterCounts counts;
-    if (!NoteTiff(note, &tiff)) return counts;
-    counts.count = Counter(tiff, kTagCount);
-    counts.mechanical = Counter(tiff, kTagMechanicalCount);
+    if (!HasNamedTiffHeader(note.note)) return counts;
+    if (!NoteTiff(note, &tiff) || tiff::Entries(tiff.At(tiff.ifd0)).Missing()) {
+        counts.why = NoCountReason::kDamaged;
+        return counts;
+    }
+    // Why the count gives none is the word that counts, not the mechanical count's.
+    ShutterCounts mechanical;
+    counts.mechanical = Counter(tiff, kTagMechanicalCount, &mechanical);
+    counts.count = Counter(tiff, kTagCount, &counts);
+    tiff::Entry entry;
+    if (counts.count && tiff::FindEntry(tiff.At(tiff.ifd0), kTagMechanicalCount, &entry))
+        counts.caveats |= kCaveatIncludesElectronic;
+    if (counts.Any()) counts.why = NoCountReason::kNone;  // the mechanical count is given
     return counts;
 }
 
-void ReadNamedTiffSerial(const MakerNote& note, SerialText& serial) {
+void ReadNamedTiffFacts(const MakerNote& note, CameraFacts* facts) {
     tiff::Tiff tiff;
-    if (NoteTiff(note, &tiff)) SetFactText(serial, tiff::AsciiText(tiff, tiff.ifd0, kTagSerialNumber));
+    if (NoteTiff(note, &tiff)) SetFactText(facts->serial, tiff::AsciiText(tiff, tiff.ifd0, kTagSerialNumber));
 }

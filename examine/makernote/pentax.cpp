@@ -18,7 +18,15 @@
 // trusted only when each is there once, of its documented type and length
 // (date undef[4], time undef[3]; BYTE is taken as UNDEFINED's equal) and a
 // real date and time from 1990 on. Otherwise the note gives no count and
-// says why.
+// says why (kCipherKeysDoubtful). A count entry there more than once, or of
+// another shape, is damage; a deciphered 0 or 0xFFFFFFFF is no count
+// (RecordedCount).
+//
+// The offsets in an "AOC\0" note count from the TIFF around it: where an
+// editor moved the note (OffsetsPointBeforeTheirIfd), the count, whose
+// entries all hold their values inside, is still the note's own, and says
+// so (kCaveatNoteMoved); the serial number, which lies where an offset
+// points, is not read.
 #include "examine/makernote/makernote.h"
 
 namespace {
@@ -32,6 +40,10 @@ constexpr std::uint16_t kTagSerialNumber = 0x0229;
 constexpr int kFirstYear = 1990;  // before any digital body with this cipher
 
 bool IsRicohNote(Span note) { return note.Holds(0, "RICOH\0", 6); }
+
+// Whether the note's offsets count from the TIFF around it ("AOC\0"), so that
+// moving the note leaves them behind.
+bool IsMovable(const MakerNote& note) { return note.note.Holds(0, "AOC\0", 4); }
 
 // The note's IFD, in the byte order in which it reads as one.
 bool FindPentaxIfd(const MakerNote& note, tiff::Ifd* ifd) {
@@ -83,25 +95,36 @@ ShutterCounts ReadPentaxNote(const MakerNote& note) {
     tiff::Ifd ifd;
     ShutterCounts counts;
     Entry date, time, count;
-    if (!FindPentaxIfd(note, &ifd) || !FindSoleBytes(ifd, kTagShutterCount, 4, &count)) return counts;
+    if (!HasPentaxHeader(note.note)) return counts;
+    if (!FindPentaxIfd(note, &ifd)) {
+        counts.why = NoCountReason::kDamaged;
+        return counts;
+    }
+    if (!tiff::FindEntry(ifd, kTagShutterCount, &count)) return counts;
+    if (!FindSoleBytes(ifd, kTagShutterCount, 4, &count)) {
+        counts.why = NoCountReason::kDamaged;
+        return counts;
+    }
     // The values lie inside their entries (four bytes at most), in hand.
     if (!FindSoleBytes(ifd, kTagDate, 4, &date) || !FindSoleBytes(ifd, kTagTime, 3, &time) || !Plausible(date, time)) {
-        counts.cipherKeysDoubtful = true;
+        counts.why = NoCountReason::kCipherKeysDoubtful;
         return counts;
     }
     const std::uint32_t timeKey = *time.value.U32(0, false) & 0xFFFFFF00;
-    counts.count = *count.value.U32(0, false) ^ *date.value.U32(0, false) ^ ~timeKey;
+    counts.count =
+        RecordedCount(*count.value.U32(0, false) ^ *date.value.U32(0, false) ^ ~timeKey, 0xFFFFFFFF, &counts);
+    if (counts.count && IsMovable(note) && OffsetsPointBeforeTheirIfd(note, ifd)) counts.caveats |= kCaveatNoteMoved;
     return counts;
 }
 
 // Text longer than 4 bytes lies where the entry's offset points: counted
 // from the start of a "PENTAX \0" note, from the enclosing TIFF for "AOC\0".
-void ReadPentaxSerial(const MakerNote& note, SerialText& serial) {
+void ReadPentaxFacts(const MakerNote& note, CameraFacts* facts) {
     tiff::Ifd ifd;
     Entry entry;
     // Where a Ricoh note's offsets count from is not documented.
     if (IsRicohNote(note.note) || !FindPentaxIfd(note, &ifd) || !tiff::FindEntry(ifd, kTagSerialNumber, &entry)) return;
-    if (entry.type != tiff::kTypeAscii) return;
+    if (entry.type != tiff::kTypeAscii || (IsMovable(note) && OffsetsPointBeforeTheirIfd(note, ifd))) return;
     const tiff::OffsetBase base = note.note.Holds(0, "PENTAX \0", 8) ? tiff::OffsetBase{note.note, 0} : note.base;
-    SetFactText(serial, tiff::EntryData(entry, base));
+    SetFactText(facts->serial, tiff::EntryData(entry, base));
 }

@@ -20,7 +20,11 @@
 //         others are this program's decision, after a user's report of
 //         ILCE-7M5 files whose block begins with zero bytes.)
 // Older bodies keep a count unenciphered in entry 0x0020 (sony_plain.cpp).
-// Any other body: no count.
+// Any other body: no count. A listed body's note without its block, or too
+// short for the field, is damaged; a field of 0 or 0xFFFFFF is no count
+// (RecordedCount). The value offsets count from the TIFF around the note:
+// where an editor moved it (OffsetsPointBeforeTheirIfd) the block is not
+// where they point, and the note cannot be read.
 #include "examine/makernote/makernote.h"
 
 #include <array>
@@ -100,24 +104,36 @@ ShutterCounts ReadSonyNote(const MakerNote& note) {
     if (HasSonyHeader(bytes)) ifdOffset = 12;
     else if (!StartsWith(note.make, "SONY")) return ShutterCounts();
 
-    bool little = false;
-    if (!tiff::FindIfdOrder(bytes, ifdOffset, note.little, &little)) return ShutterCounts();
-    const tiff::Ifd ifd{bytes, little, ifdOffset};
     ShutterCounts counts;
-    if (ReadSonyPlainCount(note.model, ifd, note.base, &counts.count)) return counts;
+    bool little = false;
+    if (!tiff::FindIfdOrder(bytes, ifdOffset, note.little, &little)) {
+        counts.why = NoCountReason::kDamaged;
+        return counts;
+    }
+    const tiff::Ifd ifd{bytes, little, ifdOffset};
     const Layout* layout = LayoutFor(note.model);
-    if (layout == nullptr) return counts;
+    if (layout == nullptr && !IsPlainCountBody(note.model)) return counts;
+    if (OffsetsPointBeforeTheirIfd(note, ifd)) {
+        counts.why = NoCountReason::kDamaged;
+        return counts;
+    }
+    if (ReadSonyPlainCount(note.model, ifd, note.base, &counts)) return counts;
 
     Entry entry;
-    if (!tiff::FindBytesEntry(ifd, kTagCipherBlock, 0, UINT32_MAX, &entry)) return counts;
-    const Span block = tiff::EntryData(entry, note.base);
-    if (!block.Has(layout->offset, 4) || !block.Has(0, layout->leadingZeros)) return counts;
+    const Span block =
+        tiff::FindBytesEntry(ifd, kTagCipherBlock, 0, UINT32_MAX, &entry) ? tiff::EntryData(entry, note.base) : Span();
+    if (!block.Has(layout->offset, 4) || !block.Has(0, layout->leadingZeros)) {
+        counts.why = NoCountReason::kDamaged;
+        return counts;
+    }
+    // A block that does not begin as the layout's does is not of that layout.
     const auto& decipher = DecipherTable();
     for (unsigned i = 0; i < layout->leadingZeros; ++i)
         if (decipher[*block.U8(i)] != 0) return counts;
 
     std::uint32_t value = 0;  // little-endian, low 24 bits
     for (int i = 2; i >= 0; --i) value = value << 8 | decipher[*block.U8(layout->offset + i)];
-    (layout->counter == Counter::kAll ? counts.count : counts.mechanical) = value;
+    (layout->counter == Counter::kAll ? counts.count : counts.mechanical) = RecordedCount(value, 0xFFFFFF, &counts);
+    if (counts.mechanical) counts.caveats |= kCaveatMechanicalOnly;
     return counts;
 }

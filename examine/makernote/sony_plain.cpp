@@ -8,7 +8,8 @@
 //     0x0201, at 0x014A for the DSLR-A450/500/550, at 0x0125 for the others.
 // The field is 32 bits, little-endian; its low 24 bits are the count (the
 // tables name a 32-bit ShutterCount "only valid for some DSLR models"; the
-// models and the 24 bits are this program's decision).
+// models and the 24 bits are this program's decision); 0 and 0xFFFFFF are
+// no count (RecordedCount), a missing entry or field is damage.
 //
 // The index's layout is not documented; the bytes of SLT-A55V files show it:
 // a 16-bit entry count, 16 bits of unknown use, then 4-byte entries of a
@@ -69,19 +70,29 @@ Span SubBlock(Span block, bool little, std::uint16_t id) {
     return start < end ? block.Slice(*start, end - *start) : Span();
 }
 
+const PlainLayout* LayoutOf(std::string_view model) {
+    for (const PlainLayout& each : kLayouts)
+        if (model == each.model) return &each;
+    return nullptr;
+}
+
 }  // namespace
 
+bool IsPlainCountBody(std::string_view model) { return LayoutOf(model) != nullptr; }
+
 bool ReadSonyPlainCount(std::string_view model, const tiff::Ifd& ifd, const tiff::OffsetBase& base,
-                        std::optional<std::uint32_t>* count) {
-    const PlainLayout* layout = nullptr;
-    for (const PlainLayout& each : kLayouts)
-        if (model == each.model) layout = &each;
+                        ShutterCounts* counts) {
+    const PlainLayout* layout = LayoutOf(model);
     if (layout == nullptr) return false;
-    *count = std::nullopt;
+    counts->count = std::nullopt;
+    counts->why = NoCountReason::kDamaged;
     tiff::Entry entry;
     if (!tiff::FindBytesEntry(ifd, kTagBlock, 0, UINT32_MAX, &entry)) return true;
     Span block = tiff::EntryData(entry, base);
     if (layout->form == Form::kIndex) block = SubBlock(block, ifd.little, kSubBlockWithCount);
-    if (const std::optional<std::uint32_t> field = block.U32(layout->offset, true)) *count = *field & kCountBits;
+    if (const std::optional<std::uint32_t> field = block.U32(layout->offset, true)) {
+        counts->why = NoCountReason::kNone;
+        counts->count = RecordedCount(*field & kCountBits, kCountBits, counts);
+    }
     return true;
 }

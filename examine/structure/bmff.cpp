@@ -167,9 +167,14 @@ const char kCr3MetadataUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xC
 
 ShutterCounts ReadCr3MakerNote(Span cmt3, const Camera& camera, Block* block) {
     Tiff tiff;
-    if (!tiff::ParseTiffHeader(cmt3, false, &tiff)) return ShutterCounts();
+    if (!tiff::ParseTiffHeader(cmt3, false, &tiff)) {
+        ShutterCounts damaged;
+        damaged.why = NoCountReason::kDamaged;
+        return damaged;
+    }
     MakerNote note{cmt3.From(tiff.ifd0), tiff.little, tiff.Base(), camera.make, camera.model};
     note.inCr3 = true;
+    note.at = tiff.ifd0;
     return ReadMakerNote(note, true, &block->camera);
 }
 

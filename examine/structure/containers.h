@@ -11,6 +11,9 @@
 // JPEG from its first segment after the start marker at `offset`, or the
 // .exv file's segments.
 void ReadJpegSegments(Span file, std::uint64_t offset, BlockChoice* choice);
+// The XMP packet of the JPEG (or .exv) whose segments begin at `offset`: the
+// first APP1 segment of XMP's identifier; an empty span when there is none.
+Span JpegXmp(Span file, std::uint64_t offset);
 // WebP (RIFF).
 void ReadWebp(Span file, BlockChoice* choice);
 // Fujifilm's RAF: its magic, and the Exif of the JPEG preview it embeds.

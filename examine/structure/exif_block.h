@@ -9,14 +9,26 @@
 #include <string_view>
 
 #include "base/span.h"
+#include "examine/structure/structure.h"
 #include "examine/tiff/facts.h"
 #include "examine/tiff/tiff.h"
 
 // What one Exif block says: the counts and the camera's facts, from the same
-// TIFF (its IFD0, Exif IFD, maker note and DNG private data).
+// TIFF (its IFD0, Exif IFD, maker note and DNG private data), and what its
+// IFD0 shows of the program that wrote it (hand.h). Without a count,
+// counts.why is the block's word on why: kNoMakerNote where it holds no
+// note, kDamaged where the road to the note cannot be read, else the note's
+// (ReadMakerNote).
 struct Block {
+    Block() { counts.why = NoCountReason::kNoMakerNote; }
+
     ShutterCounts counts;
     CameraFacts camera;
+    bool softwareNamesProgram = false;  // IFD0's Software names a program, not the body's firmware
+    char program[64] = {};              // that Software, where it is printable text
+    char modified[15] = {};             // IFD0's modify date (0x0132), as DateDigits gives it
+    char originalFile[64] = {};         // IFD0's 0xC68B: the raw file a DNG was made from
+    Span xmp;                           // IFD0's XMP packet (0x02BC), where it has one: not read yet
 };
 
 // The Make and Model of IFD0 (or of IFD1 where IFD0 has none), as stored
@@ -39,7 +51,11 @@ ShutterCounts ReadExifIfd(const tiff::Tiff& tiff, std::uint32_t exifIfd, const C
 
 // The one block a file's reading comes from (structure.h, ReadStructure):
 // the first, in file order, that holds a count; when none does, the first
-// that says anything about the camera.
+// that says anything about the camera. With none of either, a block that
+// says only why: kDamaged where the container's walk to its blocks met
+// damage (Damaged), else kNoMakerNote (a block that names no camera, one
+// whose TIFF cannot be read among them: every container offers such a
+// block, or none, alike).
 class BlockChoice {
 public:
     // Offers the next block; true when the choice is made and no later
@@ -49,9 +65,23 @@ public:
         if (block.counts.Any() || (!chosen_ && block.camera.SaysAnything())) chosen_ = block;
         return Made();
     }
+    // The container's walk to its blocks met damage.
+    void Damaged() { damaged_ = true; }
     bool Made() const { return chosen_ && chosen_->counts.Any(); }
-    Block Chosen() const { return chosen_ ? *chosen_ : Block(); }
+    Block Chosen() const {
+        if (chosen_) return *chosen_;
+        Block none;
+        if (damaged_) none.counts.why = NoCountReason::kDamaged;
+        return none;
+    }
 
 private:
     std::optional<Block> chosen_;
+    bool damaged_ = false;
 };
+
+// The reading a file's chosen block gives (structure.h says how it decides),
+// with `creatorTool` the file's XMP creator tool where WantsXmp asked for it
+// (an empty span otherwise). judgement.cpp.
+bool WantsXmp(const Block& chosen);
+StructuredReading Judged(const Block& chosen, Span creatorTool);

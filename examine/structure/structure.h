@@ -8,18 +8,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "examine/tiff/facts.h"
 
-// Everything one structured reading finds.
+// Everything one structured reading finds. Where it gives no count,
+// `counts.why` says why, decided here for every front end (judgement.cpp):
+// the maker note's word (kCipherKeysDoubtful, kRecordedZero,
+// kRecordedUnset), else kMakerRecordsNone where the Make names such a
+// maker, else kDamaged (a note, or the structure leading to it, that cannot
+// be read), else kBodyRecordsNone (a note read, no count in it), else, the
+// note missing, kEdited where the file shows an editor's hand (hand.h) and
+// kNoMakerNote where it does not; a movie whose structure holds no Exif is
+// kFormatNotRead, and so is a file in no container the reader walks whose
+// signature names its format; any other such file is kNotAPhoto (unless
+// the byte rule finds a count in it). Where it gives a count, `counts.caveats` says what it
+// counts and what may make it wrong.
 struct StructuredReading {
     bool knownContainer = false;  // the file begins as a container the reader walks
+    // The format the file's signature names, as a person names it ("a Canon
+    // CRW raw file"): for a file in no container the reader walks, or a
+    // movie; null for any other.
+    const char* format = nullptr;
     ShutterCounts counts;
     CameraFacts camera;
+    // The program that rewrote the file, as the file names it (IFD0's
+    // Software, else XMP's creator tool), where counts.why is kEdited or the
+    // caveats say kCaveatEdited or kCaveatDngCopy (the DNG's converter).
+    char editedWith[64] = {};
+    char originalFile[64] = {};  // kCaveatDngCopy: the raw file the DNG was made from (IFD0 0xC68B)
+    // kBodyRecordsNone: whether the body tells its count over USB (makernote.h).
+    std::optional<bool> usbCounter;
 
-    bool operator==(const StructuredReading& other) const {
-        return knownContainer == other.knownContainer && counts == other.counts && camera == other.camera;
-    }
+    bool operator==(const StructuredReading& other) const;
     bool operator!=(const StructuredReading& other) const { return !(*this == other); }
 };
 

@@ -57,8 +57,10 @@ StructureReader::Ask StructureReader::Next() {
     if (!allOfIt_) {
         if (canMapWholeFile_ && (passes_ >= kMaxPasses || wanted_ - loaded_ > kFarAway)) return Ask::kWholeFile;
         if (!canMapWholeFile_ && (passes_ >= kMaxPasses || wanted_ > kMaxHeld)) {
+            // A structure that leads further than the reading goes cannot be read.
             StructuredReading givenUp;
             givenUp.knownContainer = knownContainer_;
+            givenUp.counts.why = NoCountReason::kDamaged;
             Finish(givenUp);
             givenUp_ = true;
             return Ask::kNothing;

@@ -71,7 +71,7 @@ public:
 
     // After kNothing: the reading, or nothing when the bytes it needed could
     // not be had (a structure given up at a bound keeps its container and
-    // holds no count).
+    // holds no count, as a damaged one: kDamaged).
     const std::optional<StructuredReading>& result() const { return result_; }
     // Whether the reading ended at a bound (passes, bytes held) rather than
     // with an answer: its result then holds no count.

@@ -17,6 +17,14 @@ bool IsRealDate(int year, int month, int day) {
     return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
+std::optional<std::uint32_t> RecordedCount(std::uint32_t value, std::uint32_t allOnes, ShutterCounts* counts) {
+    if (value == 0 || value == allOnes) {
+        counts->why = value == 0 ? NoCountReason::kRecordedZero : NoCountReason::kRecordedUnset;
+        return std::nullopt;
+    }
+    return value;
+}
+
 bool CameraFacts::operator==(const CameraFacts& other) const {
     return std::strcmp(make, other.make) == 0 && std::strcmp(model, other.model) == 0 &&
            std::strcmp(serial, other.serial) == 0 && std::strcmp(taken, other.taken) == 0 &&

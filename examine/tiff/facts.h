@@ -9,32 +9,11 @@
 
 #include "base/span.h"
 
-// The counters a body records: `count` counts every release the body counts,
-// or (with `countResets`) the images it took, a number the body may set back
-// to 0 (on a firmware update); `mechanical` only the releases of the
-// mechanical shutter, where the body keeps those apart. `cipherKeysDoubtful`:
-// the note holds an enciphered count, but the entries that key the cipher
-// are not each there once, of their type, and plausible, so no count is
-// given from it.
-struct ShutterCounts {
-    std::optional<std::uint32_t> count;
-    std::optional<std::uint32_t> mechanical;
-    bool countResets = false;
-    bool cipherKeysDoubtful = false;
-
-    bool Any() const { return count || mechanical; }
-    bool operator==(const ShutterCounts& other) const {
-        return count == other.count && mechanical == other.mechanical && countResets == other.countResets &&
-               cipherKeysDoubtful == other.cipherKeysDoubtful;
-    }
-    bool operator!=(const ShutterCounts& other) const { return !(*this == other); }
-};
-
 // Why a file that was read gives no count: decided once, in the core, from
 // the file's structure, for every front end (the outputs name each by a code:
 // output.h).
 enum class NoCountReason : std::uint8_t {
-    kNone,                // a count was given, or the file was not read
+    kNone,                // a count was given (the mechanical shutter's counts too), or the file was not read
     kEdited,              // an editor rewrote the file and dropped the maker note
     kNoMakerNote,         // no maker note, and no sign of an editor
     kBodyRecordsNone,     // the maker note is there and read; this body writes no count into its files
@@ -60,6 +39,33 @@ enum Caveat : std::uint16_t {
     kCaveatDngCopy = 1 << 7,             // the count comes from a DNG's copy of the original file's note
 };
 using Caveats = std::uint16_t;
+
+// The counters a body records: `count` counts every release the body counts,
+// or (with `countResets`) the images it took, a number the body may set back
+// to 0 (on a firmware update); `mechanical` only the releases of the
+// mechanical shutter, where the body keeps those apart. Where neither is
+// given, `why` says why (NoCountReason below); where one is, `caveats` says
+// what it counts and what may make it wrong.
+struct ShutterCounts {
+    std::optional<std::uint32_t> count;
+    std::optional<std::uint32_t> mechanical;
+    bool countResets = false;
+    NoCountReason why = NoCountReason::kNone;  // none given: why (kNone until a reader or the structure says)
+    Caveats caveats = 0;                       // one given: what it counts, what may make it wrong
+
+    bool Any() const { return count || mechanical; }
+    bool operator==(const ShutterCounts& other) const {
+        return count == other.count && mechanical == other.mechanical && countResets == other.countResets &&
+               why == other.why && caveats == other.caveats;
+    }
+    bool operator!=(const ShutterCounts& other) const { return !(*this == other); }
+};
+
+// A counter field as recorded, `allOnes` being its value with every bit set
+// (0xFFFFFFFF, or 0xFFFFFF for a 24-bit field): 0 and all ones are no count
+// (no photo is a body's 0th; all ones is a field never written), and say so
+// in `counts->why`. Otherwise the count.
+std::optional<std::uint32_t> RecordedCount(std::uint32_t value, std::uint32_t allOnes, ShutterCounts* counts);
 
 // Whether year-month-day is a day of the Gregorian calendar.
 bool IsRealDate(int year, int month, int day);

@@ -92,6 +92,28 @@ inline bool FindEntry(const Ifd& ifd, std::uint16_t tag, Entry* entry) {
     return true;
 }
 
+// The first entry of each of `tags` (`found[i]` whether there is one), in one
+// walk of the IFD's entries; false, with none found, when its entries do not
+// all lie inside and in hand.
+template <std::size_t N>
+inline bool FindEntries(const Ifd& ifd, const std::uint16_t (&tags)[N], Entry (&entries)[N], bool (&found)[N]) {
+    for (bool& each : found) each = false;
+    const Span all = Entries(ifd);
+    if (all.Missing()) return false;
+    for (std::size_t at = 0; at + 12 <= all.size(); at += 12) {
+        const std::uint16_t tag = *all.U16(at, ifd.little);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (tags[i] != tag || found[i]) continue;
+            found[i] = true;
+            entries[i].type = *all.U16(at + 2, ifd.little);
+            entries[i].count = *all.U32(at + 4, ifd.little);
+            entries[i].value = all.Slice(at + 8, 4);
+            entries[i].little = ifd.little;
+        }
+    }
+    return true;
+}
+
 // The entry with `tag` when the IFD holds exactly one: a value that keys a
 // cipher is trusted only when no second entry says otherwise.
 inline bool FindSoleEntry(const Ifd& ifd, std::uint16_t tag, Entry* entry) {

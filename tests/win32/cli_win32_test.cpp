@@ -231,7 +231,8 @@ std::string JsonString(const std::string& text) {
 std::string JsonHead(const std::string& path, unsigned count) {
     return "{\"path\":" + JsonString(path) + ",\"status\":\"count\",\"count\":" + std::to_string(count) +
            ",\"count_resets\":false,\"method\":\"rule\",\"mechanical_count\":null,\"make\":null,\"model\":null,"
-           "\"serial\":null,\"taken\":null}\n";
+           "\"serial\":null,\"taken\":null,\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,\"caveats\":[],"
+           "\"firmware\":null}\n";
 }
 
 // Names in scripts code page 936 lacks, and one it has, in a folder named
@@ -390,9 +391,12 @@ TEST_F(Win32CliNames, ConsoleShowsNamesInAnyScript) {
 TEST(Win32Cli, SurrogateAloneInAName) {
     const std::wstring name = std::wstring(L"lone") + wchar_t(0xD800) + L".jpg";
     const CliRun run = RunCliWide(L"--json \"" + name + L"\"");
-    EXPECT_EQ(run.output, "{\"path\":\"lone\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.jpg\",\"path_hex\":\"6c6f6e65eda0802e6a7067\","
-                          "\"status\":\"cannot-open\",\"count\":null,\"count_resets\":null,\"method\":\"exif\",\"mechanical_count\":null,"
-                          "\"make\":null,\"model\":null,\"serial\":null,\"taken\":null}\n");
+    EXPECT_EQ(run.output,
+              "{\"path\":\"lone\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.jpg\",\"path_hex\":\"6c6f6e65eda0802e6a7067\","
+              "\"status\":\"cannot-open\",\"count\":null,\"count_resets\":null,\"method\":\"exif\",\"mechanical_"
+              "count\":null,"
+              "\"make\":null,\"model\":null,\"serial\":null,\"taken\":null,\"no_count\":null,\"edited_with\":null,"
+              "\"usb_counter\":null,\"caveats\":[],\"firmware\":null}\n");
     EXPECT_EQ(run.exitCode, 2u);
 }
 

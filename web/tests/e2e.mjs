@@ -76,12 +76,16 @@ function tableOf(page) {
   }));
 }
 
+// The command line's JSON fields the table shows (tableOf).
+const TABLE_FIELDS = ['status', 'count', 'count_resets', 'method', 'mechanical_count', 'make', 'model', 'serial', 'taken'];
+
 // The table against the command line, row by row, in the page's order (by path).
 // `shown` is the path the page gives a file: its name, or its path inside a picked folder.
 function assertMatchesNative(rows, paths, shown = basename) {
   const expected = expectedResults(paths);
+  const inTable = (fields) => Object.fromEntries(TABLE_FIELDS.map((field) => [field, fields[field]]));
   assert.deepEqual(rows.map(({ cells, ...fields }) => fields),
-                   paths.map((path) => ({ path: shown(path), ...expected.get(path) }))
+                   paths.map((path) => ({ path: shown(path), ...inTable(expected.get(path)) }))
                      .sort((a, b) => byPath(a.path, b.path)));
 }
 

@@ -6,7 +6,8 @@ import { fileURLToPath } from 'node:url';
 export const NATIVE = process.env.PELQUARO ?? fileURLToPath(new URL('../../build/pelquaro', import.meta.url));
 
 // The fields of a --json line the page shows for a file (all but the path).
-export const FIELDS = ['status', 'count', 'count_resets', 'method', 'mechanical_count', 'make', 'model', 'serial', 'taken'];
+export const FIELDS = ['status', 'count', 'count_resets', 'method', 'mechanical_count', 'make', 'model', 'serial', 'taken',
+  'no_count', 'edited_with', 'usb_counter', 'caveats', 'firmware'];
 
 // What the program writes for the paths (a name may begin with a minus), run in `cwd`.
 function output(options, paths, cwd) {

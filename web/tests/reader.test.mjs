@@ -354,6 +354,7 @@ test('a file larger than any bound is read in bounded pieces, and let go of', as
   const reader = createReader(Module);
   assert.deepEqual(fieldsOf(await reader.examine(blob, 'large.bin')), {
     status: 'count', count: 4242, count_resets: false, method: 'rule', mechanical_count: null, make: null, model: null, serial: null, taken: null,
+    no_count: null, edited_with: null, usb_counter: null, caveats: [], firmware: null,
   });
   assert.ok(reader.stats.largestRead <= 8 * MiB, `largest read ${reader.stats.largestRead}`);
   // The heap holds at most what the structure may hold (64 MiB) and a few
@@ -421,7 +422,10 @@ test('the structured reading reads what the core asks for, and the core stops a 
 
   // A structure that leads on and on (7 MiB of chained segments), and one
   // whose first directory lies 100 MiB in: the core gives up after a few
-  // ranges and a bounded number of bytes, with the command line's answer.
+  // ranges and a bounded number of bytes, with the command line's answer,
+  // but for why there is no count: the command line reads on (it maps the
+  // file) and finds no maker note; the page, having given up, cannot read
+  // one, as a damaged structure.
   const far = 100 * MiB;
   const farTiff = [0x49, 0x49, 0x2a, 0x00, ...le(far, 4)];
   const chainPath = writeFiles(join(scratch, 'asking'), [['chain.jpg', endlessJpeg(112)]])[0];
@@ -441,7 +445,8 @@ test('the structured reading reads what the core asks for, and the core stops a 
   const expected = expectedResults(cases.map(([path]) => path));
   for (const [path, file] of cases) {
     const asking = createReader(Module);
-    assert.deepEqual(fieldsOf(await asking.examine(file, path)), expected.get(path), path);
+    assert.equal(expected.get(path).no_count, 'no-maker-note', path);
+    assert.deepEqual(fieldsOf(await asking.examine(file, path)), { ...expected.get(path), no_count: 'damaged' }, path);
     assert.ok(asking.stats.ranges <= 16, `${path}: ${asking.stats.ranges} ranges`);
     assert.ok(asking.stats.furthest <= MiB, `${path}: held ${asking.stats.furthest}`);
     assert.ok(asking.stats.bytesRead <= MiB, `${path}: read ${asking.stats.bytesRead}`);
@@ -456,6 +461,7 @@ test('a range the file does not give leaves it not read: an error, not an answer
     Uint8Array.prototype.slice.call(bytes, start, start >= from ? end - 1 : end).buffer);
   const notRead = (method) => ({
     status: 'error', count: null, count_resets: null, method, mechanical_count: null, make: null, model: null, serial: null, taken: null,
+    no_count: null, edited_with: null, usb_counter: null, caveats: [], firmware: null,
   });
   const reader = createReader(Module, { sliceSize: 4096 });
   const jpeg = readFileSync(join(samples, 'photo-002.jpg'));
@@ -490,10 +496,11 @@ test('the table as CSV, with the command line\'s columns', async () => {
   const csv = toCsv(Module, await examineNamed(folder, names));
   assert.equal(csv, expectedCsv(names, folder));
   const lines = csv.split('\r\n');
-  assert.equal(lines[0], 'path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken');
-  assert.equal(lines[1], '"a, ""b"".jpg",,count,7,false,rule,,,,,');
+  assert.equal(lines[0], 'path,path_hex,status,count,count_resets,method,mechanical_count,make,model,serial,taken,' +
+    'no_count,edited_with,usb_counter,caveats,firmware');
+  assert.equal(lines[1], '"a, ""b"".jpg",,count,7,false,rule,,,,,,,,,,');
   assert.match(lines[2], /^"line\nbreak.jpg",,no-count,,,exif,249044,SONY,/);
-  assert.equal(lines[3], '照片.jpg,,count,12,false,exif,,Maker,M1,42,2024-01-02T03:04:05+08:00');
+  assert.equal(lines[3], '照片.jpg,,count,12,false,exif,,Maker,M1,42,2024-01-02T03:04:05+08:00,,,,,');
   assert.equal(lines[4], '');
 });
 
@@ -510,12 +517,12 @@ test('a CSV cell a spreadsheet would take for a formula is written after an apos
   const csv = toCsv(Module, await examineNamed(folder, names));
   assert.equal(csv, expectedCsv(names, folder));
   assert.deepEqual(csv.split('\r\n').slice(1), [
-    '\'=1+2.jpg,,count,3,false,exif,,"\'=HYPERLINK(""http://x"")",M=1,\'-1000f46,',
-    '\'+1.jpg,,count,3,false,exif,,\'+MAKER,\'@SUM(A1),7-,',
-    '\'-1.jpg,,count,3,false,exif,,MAKER,MODEL,,',
-    '\'@x.jpg,,count,3,false,exif,,,,,',
-    '\'\tx.jpg,,count,3,false,exif,,,,,',
-    '"\'\rx.jpg",,count,3,false,exif,,,,,',
+    '\'=1+2.jpg,,count,3,false,exif,,"\'=HYPERLINK(""http://x"")",M=1,\'-1000f46,,,,,,',
+    '\'+1.jpg,,count,3,false,exif,,\'+MAKER,\'@SUM(A1),7-,,,,,,',
+    '\'-1.jpg,,count,3,false,exif,,MAKER,MODEL,,,,,,,',
+    '\'@x.jpg,,count,3,false,exif,,,,,,,,,,',
+    '\'\tx.jpg,,count,3,false,exif,,,,,,,,,,',
+    '"\'\rx.jpg",,count,3,false,exif,,,,,,,,,,',
     '',
   ]);
 });
@@ -600,14 +607,15 @@ test('the summary leaves out files that did not open or were not read, and reads
   // The command line leaves out the empty file and one it cannot open.
   assert.deepEqual(lines, expectedSummary([...paths, join(scratch, 'summary', 'missing.pef')]));
   // Why the file without a count has none is the readers' to say: here only
-  // that it is said as an object.
+  // that it is said as an object. Its body is no Canon or Fujifilm body,
+  // whose counter libgphoto2 could read: it tells none over USB.
   const bodies = lines.map((line) => JSON.parse(line));
   for (const body of bodies) assert.equal(typeof body.no_count, 'object');
   assert.deepEqual(bodies.map(({ no_count, ...rest }) => rest), [
     { make: 'Maker', model: 'M1', serial: null, firmware: null, files: 1, counted_files: 0, latest_count: null,
       latest_taken: null, earliest_count: null, earliest_taken: null, lowest_count: null, lowest_taken: null,
       highest_count: null, highest_taken: null, lowest_mechanical_count: null, highest_mechanical_count: null,
-      count_resets: null, releases_per_day: null, usb_counter: null, flags: [] },
+      count_resets: null, releases_per_day: null, usb_counter: false, flags: [] },
     { make: 'Maker', model: 'M1', serial: '7', firmware: null, files: 2, counted_files: 2, latest_count: 300,
       latest_taken: '2024-01-03T00:00:00', earliest_count: 100, earliest_taken: '2024-01-01T00:00:00',
       lowest_count: 100, lowest_taken: '2024-01-01T00:00:00', highest_count: 300,
