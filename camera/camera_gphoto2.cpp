@@ -76,6 +76,9 @@ CameraAnswer AnswerOf(CameraSession& session) {
         answer.examination.count = *body.counter;
         answer.examination.method = CountMethod::kBodyCounter;
         answer.examination.camera = body.camera;
+        // Only a Canon body's counter is taken (body_report.h), and it moves
+        // on only once the body has been switched off and on.
+        answer.examination.caveats = kCaveatUsbCounterLags;
         return answer;
     }
     // No counter: the newest photo on the card, read as --exif reads a file.
@@ -122,6 +125,9 @@ CameraAnswer AnswerOf(CameraSession& session) {
         break;
     }
     answer.examination = ExaminationOf(reading.reading);
+    // A camera (not a card's folder) was just asked, and told no counter.
+    if (answer.examination.noCount == NoCountReason::kBodyRecordsNone && !IsFolderPort(session.port()))
+        answer.examination.usbCounter = false;
     if (answer.examination.status != ExamineStatus::kCount) {
         answer.message = session.port() + ": the newest photo, " + photo.name + ", records no count pelquaro can read" +
                          CounterClause(session.port(), body.absence) +

@@ -18,6 +18,6 @@ Examination ExaminationOf(const StructuredReading& reading) {
     Examination examination;
     examination.method = CountMethod::kStructured;
     examination.camera = reading.camera;
-    TakeCounts(&examination, reading.counts);
+    TakeReading(&examination, reading);
     return examination;
 }

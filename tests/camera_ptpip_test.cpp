@@ -170,7 +170,9 @@ bool Before(const std::vector<std::string>& operations, const std::string& first
 TEST(CameraOverPtpIp, TheCounterOfACanonEosBody) {
     EmulatedCamera camera({"--body", "canon-eos"});
     const ProgramRun human = Pelquaro({"--camera", "--port", camera.port()});
-    EXPECT_EQ(human.out, "      52754  " + camera.port() + "  Canon EOS 5D Mark III, serial 022031003494  date unknown\n");
+    EXPECT_EQ(human.out, "      52754  " + camera.port() +
+                             "  Canon EOS 5D Mark III, serial 022031003494  date unknown               the body's "
+                             "counter changes only after it is switched off and on\n");
     EXPECT_EQ(human.err, "");
     EXPECT_EQ(human.status, 0);
     const EmulatedSession session = camera.NextSession();
@@ -192,7 +194,7 @@ TEST(CameraOverPtpIp, TheCounterOfACanonEosBody) {
                             "\",\"status\":\"count\",\"count\":52754,\"count_resets\":false,\"method\":\"camera\","
                             "\"mechanical_count\":null,\"make\":\"Canon Inc.\",\"model\":\"Canon EOS 5D Mark III\","
                             "\"serial\":\"022031003494\",\"taken\":null,\"no_count\":null,\"edited_with\":null,"
-                            "\"usb_counter\":null,\"caveats\":[],\"firmware\":null}\n");
+                            "\"usb_counter\":null,\"caveats\":[\"usb-counter-lags\"],\"firmware\":null}\n");
     EXPECT_EQ(json.status, 0) << json.err;
     const ProgramRun csv = Pelquaro({"--camera", "--csv", "--port", camera.port()});
     EXPECT_NE(csv.out.find("\n" + camera.port() + ",,count,52754,false,camera,,Canon Inc.,Canon EOS 5D Mark III,"
@@ -287,6 +289,26 @@ TEST(CameraOverPtpIp, AnEmptyNewestFileIsPassedOver) {
     EXPECT_EQ(run.out.rfind("       6632  " + camera.port() + "/store_00010001/DCIM/101TEST/IMG_0003.JPG ", 0), 0u)
         << run.out;
     EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A photo of a body that writes no count into its files, whose camera was
+// just asked and told no counter: it does not tell its count over the
+// network either, whatever the table of bodies says of its model; the same
+// photo on a card's folder keeps the table's word.
+TEST(CameraOverPtpIp, ABodyThatToldNoCounter) {
+    TempDir card;
+    card.MakeDir("DCIM/100CANON");
+    card.Write("DCIM/100CANON/IMG_0001.JPG", FileBytes(SamplePath("photo-059.jpg")));  // a Canon EOS 6D
+    EmulatedCamera camera({"--card", card.path(), "--model", "Canon EOS 6D"});
+    const ProgramRun asked = Pelquaro({"--camera", "--json", "--port", camera.port()});
+    EXPECT_NE(asked.out.find("\"no_count\":\"body-records-none\",\"edited_with\":null,\"usb_counter\":false"),
+              std::string::npos)
+        << asked.out;
+    EXPECT_EQ(asked.status, 1) << asked.err;
+    const ProgramRun folder = Pelquaro({"--camera", "--json", "--port", "disk:" + card.path()});
+    EXPECT_NE(folder.out.find("\"no_count\":\"body-records-none\",\"edited_with\":null,\"usb_counter\":true"),
+              std::string::npos)
+        << folder.out;
 }
 
 // What can go wrong with a camera on the network, each a message and a
