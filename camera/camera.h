@@ -21,8 +21,9 @@ inline constexpr char kNetworkCamerasNotListed[] =
 
 // What to say when no camera is connected.
 inline const std::string kNoCameraFound =
-    std::string("no camera found: connect the camera with its USB cable and switch it on (where it asks how to "
-                "connect, choose PTP or \"PC connection\"), then try again; ") +
+    std::string(
+        "no camera found: connect the camera with its USB cable and switch it on (where it asks how to "
+        "connect, choose PTP or \"PC connection\"), then try again; ") +
     kNetworkCamerasNotListed;
 
 struct ConnectedCamera {

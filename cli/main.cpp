@@ -137,7 +137,8 @@ public:
             policy_.Stop("no file descriptor left (" + error.message() + ") at " + EscapedPathForDisplay(directory) +
                          "; the run stops here");
         progress_.Erase();
-        WriteText(stderr, "pelquaro: cannot read directory " + EscapedPathForDisplay(directory) + ": " + error.message() + "\n");
+        WriteText(stderr, "pelquaro: cannot read directory " + EscapedPathForDisplay(directory) + ": " +
+                              error.message() + "\n");
         Examination cannotOpen;
         cannotOpen.method = FirstReading(options_.method);
         std::ostringstream report;

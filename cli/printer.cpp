@@ -66,7 +66,8 @@ void Printer::Put(const std::string& path, const Examination& examination, const
     }
     if (explain && examination.status == ExamineStatus::kCannotOpen) {
         progress_.Erase();
-        WriteText(stderr, "pelquaro: cannot open " + EscapedPathForDisplay(path) + ": " + Reason(examination.error) + "\n");
+        WriteText(stderr,
+                  "pelquaro: cannot open " + EscapedPathForDisplay(path) + ": " + Reason(examination.error) + "\n");
     }
     if (!(IsNotAPhoto(examination) && walked)) {
         exitStatus_ = Worse(exitStatus_, StatusOf(examination, options_.format == OutputFormat::kRaw));

@@ -295,7 +295,8 @@ std::string NotPhotos::Sentence() const {
     std::vector<std::pair<std::string, std::size_t>> kinds(kinds_.begin(), kinds_.end());
     std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     constexpr std::size_t kShown = 6;
-    std::string sentence = std::to_string(count_) + (count_ == 1 ? " file was not a photo: " : " files were not photos: ");
+    std::string sentence =
+        std::to_string(count_) + (count_ == 1 ? " file was not a photo: " : " files were not photos: ");
     std::size_t rest = 0;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (i >= kShown) {

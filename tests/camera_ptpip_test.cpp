@@ -5,14 +5,14 @@
 // and in this process.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -115,8 +115,8 @@ private:
                 pending_.erase(0, end + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd stream = {out_, POLLIN, 0};
             if (left.count() <= 0 || poll(&stream, 1, static_cast<int>(left.count())) <= 0) return {};
             char buffer[4096];
@@ -197,7 +197,8 @@ TEST(CameraOverPtpIp, TheCounterOfACanonEosBody) {
                             "\"usb_counter\":null,\"caveats\":[\"usb-counter-lags\"],\"firmware\":null}\n");
     EXPECT_EQ(json.status, 0) << json.err;
     const ProgramRun csv = Pelquaro({"--camera", "--csv", "--port", camera.port()});
-    EXPECT_NE(csv.out.find("\n" + camera.port() + ",,count,52754,false,camera,,Canon Inc.,Canon EOS 5D Mark III,"
+    EXPECT_NE(csv.out.find("\n" + camera.port() +
+                           ",,count,52754,false,camera,,Canon Inc.,Canon EOS 5D Mark III,"
                            "022031003494,"),
               std::string::npos)
         << csv.out;
@@ -328,29 +329,51 @@ TEST(CameraOverPtpIp, EveryFaultIsAMessageAndAStatus) {
         int status;
         std::string says;
     } cases[] = {
-        {"dropped in the photo's data phase", {"--card", cardFolder, "--fault", "drop"}, 2,
+        {"dropped in the photo's data phase",
+         {"--card", cardFolder, "--fault", "drop"},
+         2,
          "went away (switched off, or out of the network?)"},
         {"dropped while the body reports its properties",
-         {"--body", "canon-eos", "--card", cardFolder, "--fault", "drop", "--fault-op", "0x9116"}, 2,
+         {"--body", "canon-eos", "--card", cardFolder, "--fault", "drop", "--fault-op", "0x9116"},
+         2,
          "went away (switched off, or out of the network?)"},
-        {"dropped while the card is listed", {"--card", cardFolder, "--fault", "drop", "--fault-op", "0x1007"}, 2,
+        {"dropped while the card is listed",
+         {"--card", cardFolder, "--fault", "drop", "--fault-op", "0x1007"},
+         2,
          "went away (switched off, or out of the network?)"},
-        {"dropped before the session opened", {"--card", cardFolder, "--fault", "drop", "--fault-op", "0x1001"}, 2,
+        {"dropped before the session opened",
+         {"--card", cardFolder, "--fault", "drop", "--fault-op", "0x1001"},
+         2,
          "refused the connection"},
-        {"a reply that never comes", {"--card", cardFolder, "--fault", "stall"}, 2,
+        {"a reply that never comes",
+         {"--card", cardFolder, "--fault", "stall"},
+         2,
          "did not answer in time (libgphoto2 waits 2.5 s for each reply)"},
-        {"a session that never starts", {"--card", cardFolder, "--fault", "stall", "--fault-op", "0x1001"}, 2,
+        {"a session that never starts",
+         {"--card", cardFolder, "--fault", "stall", "--fault-op", "0x1001"},
+         2,
          "cannot talk to the camera at ptpip:127.0.0.1:"},
         {"busy", {"--card", cardFolder, "--fault", "busy"}, 2, "the camera is busy"},
-        {"more sent than asked for", {"--card", cardFolder, "--fault", "overlong"}, 2,
+        {"more sent than asked for",
+         {"--card", cardFolder, "--fault", "overlong"},
+         2,
          "sent more of IMG_0003.JPG than was asked for"},
-        {"no counter and no DCIM folder", {"--body", "canon-eos", "--counter", "none", "--card", noDcim.path()}, 1,
+        {"no counter and no DCIM folder",
+         {"--body", "canon-eos", "--counter", "none", "--card", noDcim.path()},
+         1,
          "no photo on the card (in a DCIM folder), and the camera reports no shutter counter"},
-        {"the connection refused", {"--card", cardFolder, "--fault", "refuse"}, 2,
+        {"the connection refused",
+         {"--card", cardFolder, "--fault", "refuse"},
+         2,
          "refused the connection: on the camera, accept this computer"},
-        {"the session refused", {"--card", cardFolder, "--fault", "refuse-session"}, 2,
+        {"the session refused",
+         {"--card", cardFolder, "--fault", "refuse-session"},
+         2,
          "refused the connection (PTP Access Denied)"},
-        {"nothing at the address", {}, 2, "cannot connect to the camera at " + nothing + " (connect cmd: Connection refused)"},
+        {"nothing at the address",
+         {},
+         2,
+         "cannot connect to the camera at " + nothing + " (connect cmd: Connection refused)"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<EmulatedCamera> camera;

@@ -23,9 +23,9 @@
 #include "camera/camera.h"
 #include "camera/camera_session.h"
 #include "camera/usb_device.h"
-#include "examine/structure/structure.h"
-#include "examine/examination/file_reading.h"
 #include "examine/access/mapped_file.h"
+#include "examine/examination/file_reading.h"
+#include "examine/structure/structure.h"
 #include "tests/camera_card.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"
@@ -267,11 +267,8 @@ TEST(CameraSession, ACardsDcimFolderOrOneOfItsFolders) {
         const char* folder;  // under the card
         const char* photo;   // the answer's name under it
     } cases[] = {
-        {"", "/DCIM/101TEST/IMG_0003.JPG"},
-        {"/DCIM", "/101TEST/IMG_0003.JPG"},
-        {"/DCIM/", "/101TEST/IMG_0003.JPG"},
-        {"/DCIM/101TEST", "/IMG_0003.JPG"},
-        {"/DCIM/100TEST", "/IMG_0001.JPG"},
+        {"", "/DCIM/101TEST/IMG_0003.JPG"}, {"/DCIM", "/101TEST/IMG_0003.JPG"}, {"/DCIM/", "/101TEST/IMG_0003.JPG"},
+        {"/DCIM/101TEST", "/IMG_0003.JPG"}, {"/DCIM/100TEST", "/IMG_0001.JPG"},
     };
     for (const auto& c : cases) {
         const std::string port = card.port() + c.folder;
@@ -381,7 +378,10 @@ TEST(CameraCommandLine, ExitStatusAndWhy) {
         {"no camera", {"--camera"}, {noDevices}, 2, "no camera found"},
         {"no camera at the port", {"--camera", "--port", "usb:001,001"}, {noDevices}, 2, "no camera at usb:001,001"},
         {"none to list", {"--list-cameras"}, {noDevices}, 1, "no camera found"},
-        {"none to list, and none on Wi-Fi either", {"--list-cameras"}, {noDevices}, 1,
+        {"none to list, and none on Wi-Fi either",
+         {"--list-cameras"},
+         {noDevices},
+         1,
          "a camera on Wi-Fi is not found by looking: name it by its address (pelquaro --camera --port ptpip:ADDRESS)"},
     };
     for (const auto& c : cases) {

@@ -283,7 +283,9 @@ TEST(CliHardening, SummaryCutShortByASignalSumsWhatWasExamined) {
         EXPECT_EQ(StatusOf(child), 128 + c.signal) << c.format;
         const std::string said = ReadFileBytes(errPath);
         const std::string before = std::string("pelquaro: cut short by ") +
-                                   (c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
+                                   (c.signal == SIGINT    ? "SIGINT"
+                                    : c.signal == SIGTERM ? "SIGTERM"
+                                                          : "SIGHUP") +
                                    ": the summary is of the ";
         ASSERT_EQ(said.rfind(before, 0), 0u) << c.format << "\n" << said;
         const int examined = std::atoi(said.c_str() + before.size());

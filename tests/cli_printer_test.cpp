@@ -94,14 +94,16 @@ Printed Print(const std::vector<std::string>& arguments, const std::vector<Put>&
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     Options options;
     std::string error;
-    EXPECT_EQ(ParseArguments(static_cast<int>(argv.size()), argv.data(), &options, &error), ParseOutcome::kRun) << error;
+    EXPECT_EQ(ParseArguments(static_cast<int>(argv.size()), argv.data(), &options, &error), ParseOutcome::kRun)
+        << error;
     TempDir dir;
     Captured captured(dir);
     ProgressLine progress;
     RunPolicy policy(progress);
     Printer printer(options, {}, {"card"}, progress, policy);
     printer.Begin();
-    for (const Put& file : files) printer.Put(file.path, file.examination, "report of " + file.path + "\r\n", false, file.walked);
+    for (const Put& file : files)
+        printer.Put(file.path, file.examination, "report of " + file.path + "\r\n", false, file.walked);
     printer.Finish();
     captured.Restore();
     return {captured.out(), captured.err(), printer.exitStatus()};
@@ -114,7 +116,8 @@ TEST(PrinterNotPhotos, LeftOutOfAWalkForAPerson) {
                                     {"card/a.xmp", NotAPhoto(), true},
                                     {"card/notes.txt", NotAPhoto(), true}};
     const Printed person = Print({"card"}, files);
-    EXPECT_EQ(person.out, "          5  card/a.jpg                       SONY ILCE-1, serial unknown     date unknown\n");
+    EXPECT_EQ(person.out,
+              "          5  card/a.jpg                       SONY ILCE-1, serial unknown     date unknown\n");
     EXPECT_EQ(person.err, kClosing);
     EXPECT_EQ(person.status, kAllCounted);  // the photos all gave a count
 

@@ -44,7 +44,8 @@ std::string JsonLine(const std::string& path, const char* status, const std::str
 // there is none) in 11 columns, the path padded to `width`.
 const std::string kNoCameraTail = "  camera unknown                  date unknown\n";
 std::string Line(const std::string& count, const std::string& path, std::size_t width) {
-    return std::string(11 - count.size(), ' ') + count + "  " + path + std::string(width - path.size(), ' ') + kNoCameraTail;
+    return std::string(11 - count.size(), ' ') + count + "  " + path + std::string(width - path.size(), ' ') +
+           kNoCameraTail;
 }
 // The same with a remark at the line's end (why there is no count).
 std::string LineWith(const std::string& count, const std::string& path, std::size_t width, const std::string& remark) {
@@ -188,8 +189,11 @@ TEST_F(CliTest, JobsTakesANumberOfWorkers) {
     one.insert(one.end(), paths.begin(), paths.end());
     const ProgramRun expected = RunCli(one, dir_.path());
     ASSERT_NE(expected.out.find("sub/deeper/c.jpg"), std::string::npos);
-    for (const std::vector<std::string>& jobs :
-         std::vector<std::vector<std::string>>{{"-j", "1"}, {"-j4"}, {"--jobs", "256"}, {"--jobs=3"}, {"-j", "2", "-j", "1"}}) {
+    for (const std::vector<std::string>& jobs : std::vector<std::vector<std::string>>{{"-j", "1"},
+                                                                                      {"-j4"},
+                                                                                      {"--jobs", "256"},
+                                                                                      {"--jobs=3"},
+                                                                                      {"-j", "2", "-j", "1"}}) {
         std::vector<std::string> arguments = jobs;
         arguments.insert(arguments.end(), paths.begin(), paths.end());
         const ProgramRun run = RunCli(arguments, dir_.path());
@@ -198,14 +202,21 @@ TEST_F(CliTest, JobsTakesANumberOfWorkers) {
         EXPECT_EQ(run.status, 2) << jobs[0];
     }
     const char* const kNeedsWorkers = "pelquaro: --jobs needs a number of workers from 1 to 256\n";
-    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
-             {"-j", "0", "count.jpg"}, {"-j", "257", "count.jpg"}, {"--jobs=", "count.jpg"}, {"-jx", "count.jpg"},
-             {"--jobs", "-1", "count.jpg"}, {"-j", "4x", "count.jpg"}, {"-j", "99999999999999999999", "count.jpg"},
-             {"count.jpg", "-j"}}) {
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{"-j", "0", "count.jpg"},
+                                               {"-j", "257", "count.jpg"},
+                                               {"--jobs=", "count.jpg"},
+                                               {"-jx", "count.jpg"},
+                                               {"--jobs", "-1", "count.jpg"},
+                                               {"-j", "4x", "count.jpg"},
+                                               {"-j", "99999999999999999999", "count.jpg"},
+                                               {"count.jpg", "-j"}}) {
         const ProgramRun run = RunCli(wrong, dir_.path());
         EXPECT_EQ(run.status, 2) << wrong[0] << " " << wrong[1];
         EXPECT_EQ(run.out, "") << wrong[0] << " " << wrong[1];
-        EXPECT_EQ(run.err.compare(0, std::strlen(kNeedsWorkers), kNeedsWorkers), 0) << wrong[0] << " " << wrong[1] << "\n" << run.err;
+        EXPECT_EQ(run.err.compare(0, std::strlen(kNeedsWorkers), kNeedsWorkers), 0)
+            << wrong[0] << " " << wrong[1] << "\n"
+            << run.err;
     }
 }
 
@@ -220,20 +231,28 @@ TEST_F(CliTest, MessagesNameThePathAndTheReason) {
         int status;
         std::string err;
     } cases[] = {
-        {{"missing.jpg"}, "cannot open  missing.jpg\n", 2, "pelquaro: cannot open missing.jpg: No such file or directory\n"},
-        {{"\x1b[2J\n.jpg"}, "cannot open  \\x1b[2J\\n.jpg\n", 2,
+        {{"missing.jpg"},
+         "cannot open  missing.jpg\n",
+         2,
+         "pelquaro: cannot open missing.jpg: No such file or directory\n"},
+        {{"\x1b[2J\n.jpg"},
+         "cannot open  \\x1b[2J\\n.jpg\n",
+         2,
          "pelquaro: cannot open \\x1b[2J\\n.jpg: No such file or directory\n"},
         // A right-to-left override would show this name as "photo_exe.jpg";
         // an isolate and a soft hyphen would hide in it.
         {{"photo_\xE2\x80\xAEgpj.exe\xE2\x81\xA6\xC2\xAD"},
-         "cannot open  photo_\\xe2\\x80\\xaegpj.exe\\xe2\\x81\\xa6\\xc2\\xad\n", 2,
+         "cannot open  photo_\\xe2\\x80\\xaegpj.exe\\xe2\\x81\\xa6\\xc2\\xad\n",
+         2,
          "pelquaro: cannot open photo_\\xe2\\x80\\xaegpj.exe\\xe2\\x81\\xa6\\xc2\\xad: No such file or directory\n"},
         {{"nothing"}, "", 1, "pelquaro: found no file to examine\n"},
         {{"-r", "nothing"}, "", 1, "pelquaro: found no file to examine\n"},
         {{"--raw", "sub"}, kCannotOpenLine, 2, ""},
         {{"--bogus", "count.jpg"}, "", 2, "pelquaro: unknown option '--bogus'\nsee pelquaro --help\n"},
         {{"--json"}, "", 2, "pelquaro: no path given\nsee pelquaro --help\n"},
-        {{"--raw", "--summary", "count.jpg"}, "", 2,
+        {{"--raw", "--summary", "count.jpg"},
+         "",
+         2,
          "pelquaro: --summary has no form in the dialog's report (--raw)\nsee pelquaro --help\n"},
         {{"--port"}, "", 2, "pelquaro: --port needs a PORT\nsee pelquaro --help\n"},
     };
@@ -255,11 +274,12 @@ TEST_F(CliTest, RawNamesWithControlCharactersCannotBeOpened) {
     const std::vector<std::string> refused = {
         forged,
         "\x1b]0;owned\x07.jpg",  // sets a terminal's title
-        "line\nbreak.jpg",        // LF alone
-        "tab\t.jpg",              // any C0
-        "del\x7f.jpg",            // DEL
-        "csi\xC2\x9B" "2J.jpg",   // C1 (CSI) in its UTF-8 form
-        "nel\xC2\x85.jpg",        // C1 (NEL)
+        "line\nbreak.jpg",       // LF alone
+        "tab\t.jpg",             // any C0
+        "del\x7f.jpg",           // DEL
+        "csi\xC2\x9B"
+        "2J.jpg",           // C1 (CSI) in its UTF-8 form
+        "nel\xC2\x85.jpg",  // C1 (NEL)
     };
     dir_.MakeDir("controls");
     dir_.Write("controls/a.jpg", "nothing");  // the forged name's "a.jpg", which holds no count
@@ -318,8 +338,8 @@ TEST_F(CliTest, CountsLineUpWhateverTheNames) {
     std::string expected;
     for (const auto& n : names) {
         const std::string count = n.name == "count.jpg" ? "1234" : "7";
-        expected += std::string(11 - count.size(), ' ') + count + "  " + n.shown + std::string(widest - n.columns, ' ') +
-                    kNoCameraTail;
+        expected += std::string(11 - count.size(), ' ') + count + "  " + n.shown +
+                    std::string(widest - n.columns, ' ') + kNoCameraTail;
     }
     const ProgramRun result = RunCli(arguments, dir_.path());
     EXPECT_EQ(result.out, expected);

@@ -58,14 +58,17 @@ TEST(EscapedWindowsPath, Cases) {
         {"D:\\Photos\\x.jpg", "D:\\Photos\\x.jpg"},
         {"\\\\?\\UNC\\server\\share\\a.jpg", "\\\\?\\UNC\\server\\share\\a.jpg"},
         {"D:\\\xE7\x85\xA7\xE7\x89\x87\\\xEC\x82\xAC.jpg", "D:\\\xE7\x85\xA7\xE7\x89\x87\\\xEC\x82\xAC.jpg"},
-        {"D:\\photo_\xE2\x80\xAEgpj.exe", "D:\\photo_<U+202E>gpj.exe"},   // right-to-left override
-        {"a\xE2\x80\x8B" "b\xC2\xAD" "c", "a<U+200B>b<U+00AD>c"},          // zero-width space, soft hyphen
-        {"a\nb\x1b\x7f\xC2\x9B", "a<U+000A>b<U+001B><U+007F><U+009B>"},      // controls
+        {"D:\\photo_\xE2\x80\xAEgpj.exe", "D:\\photo_<U+202E>gpj.exe"},  // right-to-left override
+        {"a\xE2\x80\x8B"
+         "b\xC2\xAD"
+         "c",
+         "a<U+200B>b<U+00AD>c"},                                         // zero-width space, soft hyphen
+        {"a\nb\x1b\x7f\xC2\x9B", "a<U+000A>b<U+001B><U+007F><U+009B>"},  // controls
         {"line\xE2\x80\xA8", "line<U+2028>"},
-        {"\xF3\xA0\x80\x81", "<U+E0001>"},                                     // a tag
-        {"lone\xED\xA0\x80.jpg", "lone<U+D800>.jpg"},                          // a surrogate alone (WTF-8)
-        {"\xFF\xC3(", "<xFF><xC3>("},                                           // bytes that are no character
-        {"<U+202E>", "<U+003C>U+202E>"},                                         // not the character it names
+        {"\xF3\xA0\x80\x81", "<U+E0001>"},             // a tag
+        {"lone\xED\xA0\x80.jpg", "lone<U+D800>.jpg"},  // a surrogate alone (WTF-8)
+        {"\xFF\xC3(", "<xFF><xC3>("},                  // bytes that are no character
+        {"<U+202E>", "<U+003C>U+202E>"},               // not the character it names
         {"a/b\\\\c", "a/b\\\\c"},
     };
     for (const auto& c : cases) EXPECT_EQ(EscapedWindowsPath(c.path), c.shown) << c.shown;
@@ -134,8 +137,9 @@ TEST(HumanOutput, CameraTextsAreEscaped) {
     std::snprintf(examination.camera.taken, sizeof examination.camera.taken, "2021\xE2\x80\x8B");
     std::string out;
     HumanLines({"a.jpg"}).Append(&out, "a.jpg", examination);
-    EXPECT_EQ(out, "          5  a.jpg  Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6"
-                   "  2021\\xe2\\x80\\x8b\n");
+    EXPECT_EQ(out,
+              "          5  a.jpg  Mak\\xe2\\x80\\xaeer \\x1b]0;x\\x07M1, serial 1\\n2\\xe2\\x81\\xa6"
+              "  2021\\xe2\\x80\\x8b\n");
 
     BodySummary body;
     body.make = examination.camera.make;

@@ -85,7 +85,8 @@ TEST(HostileCli, NotRegularFilesCannotBeOpenedAndAWalkSkipsThem) {
          "         12  walk/z.jpg                       camera unknown                  date unknown\n",
          0},
         {{"-r", "walk/fifo", "walk/to-fifo", "walk/loop"},
-         "cannot open  walk/fifo\ncannot open  walk/to-fifo\ncannot open  walk/loop\n", 2},
+         "cannot open  walk/fifo\ncannot open  walk/to-fifo\ncannot open  walk/loop\n",
+         2},
         // The raw report would repeat the name's bytes as they are: a name
         // with a newline, which the dialog could not be given, cannot be
         // opened there (a byte that is not UTF-8 can).
@@ -128,7 +129,8 @@ TEST(HostileCli, FilesTheUserMayNotReadCannotBeOpened) {
     } cases[] = {
         {{"readable.jpg"}, "         21  readable.jpg  camera unknown                  date unknown\n", 0},
         {{"secret.jpg", "readable.jpg"},
-         "cannot open  secret.jpg\n         21  readable.jpg  camera unknown                  date unknown\n", 2},
+         "cannot open  secret.jpg\n         21  readable.jpg  camera unknown                  date unknown\n",
+         2},
         {{"closed/inside.jpg"}, "cannot open  closed/inside.jpg\n", 2},
         {{"-r", "closed"}, "cannot open  closed\n", 2},
         {{"closed"}, "cannot open  closed\n", 2},
@@ -199,7 +201,9 @@ TEST(HostileCli, FileUnderALeaseCannotBeOpenedAndNothingWaits) {
          "cannot open  tree/b-leased.jpg\n"
          "         30  tree/a.jpg         camera unknown                  date unknown\n",
          "pelquaro: cannot open tree/b-leased.jpg" + why},
-        {{"--exif", "tree/d-link.jpg"}, "cannot open  tree/d-link.jpg\n", "pelquaro: cannot open tree/d-link.jpg" + why},
+        {{"--exif", "tree/d-link.jpg"},
+         "cannot open  tree/d-link.jpg\n",
+         "pelquaro: cannot open tree/d-link.jpg" + why},
         {{"-r", "tree"},
          "         30  tree/a.jpg                       camera unknown                  date unknown\n"
          "cannot open  tree/b-leased.jpg\n"

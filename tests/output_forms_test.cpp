@@ -4,9 +4,9 @@
 // keys says why on the line for a person, and the summary's flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +61,8 @@ TEST(OutputForms, CountThatCanReset) {
     EXPECT_EQ(lines,
               "          7  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        image count, can reset\n"
               "          7  b.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59\n"
-              "          0  d.jpg  camera unknown                  date unknown               image count, can reset\n");
+              "          0  d.jpg  camera unknown                  date unknown               image count, can "
+              "reset\n");
 }
 
 // The count first, right-aligned in 11 columns (the mechanical shutter's,
@@ -109,7 +110,8 @@ TEST(OutputForms, WhyARecordedCountWasNotRead) {
     human.Append(&lines, "a.jpg", doubtful);
     human.Append(&lines, "b.jpg", withMechanical);
     EXPECT_EQ(lines,
-              "   no count  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        count not read: cipher keys doubtful\n"
+              "   no count  a.jpg  FUJIFILM X-T3, serial unknown   2018-09-06T15:23:59        count not read: cipher "
+              "keys doubtful\n"
               "          7  b.jpg  camera unknown                  date unknown               image count, can reset"
               "  mechanical shutter 5\n");
     // JSON and CSV give no count, as for any file without one.
@@ -277,7 +279,8 @@ TEST(OutputForms, Caveats) {
 // A body of `files` files, `counted` of them counted, whose latest photo
 // holds `latest` and earliest `earliest` (dates unknown).
 BodySummary Body(const char* make, const char* model, std::size_t files, std::size_t counted,
-                 std::optional<std::uint32_t> latest = std::nullopt, std::optional<std::uint32_t> earliest = std::nullopt) {
+                 std::optional<std::uint32_t> latest = std::nullopt,
+                 std::optional<std::uint32_t> earliest = std::nullopt) {
     BodySummary body;
     body.make = make;
     body.model = model;
@@ -326,16 +329,21 @@ TEST(OutputForms, SummarySaysWhatTheCountsCount) {
                         "\"flags\":[]}\n"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"files\":3,\"counted_files\":2,\"latest_count\":7,\"latest_taken\":null,\"earliest_count\":5,"),
-              std::string::npos) << json;
+    EXPECT_NE(json.find(
+                  "\"files\":3,\"counted_files\":2,\"latest_count\":7,\"latest_taken\":null,\"earliest_count\":5,"),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"highest_count\":7,\"highest_taken\":null,\"lowest_mechanical_count\":null,"
                         "\"highest_mechanical_count\":null,\"count_resets\":true,"),
-              std::string::npos) << json;
-    EXPECT_NE(json.find("\"model\":\"ILCE-7CM2\",\"serial\":null,\"firmware\":null,\"files\":1,\"counted_files\":1,"
-                        "\"latest_count\":null,\"latest_taken\":null,\"earliest_count\":null,\"earliest_taken\":null,"
-                        "\"lowest_count\":null,\"lowest_taken\":null,\"highest_count\":null,\"highest_taken\":null,"
-                        "\"lowest_mechanical_count\":249044,\"highest_mechanical_count\":249044,\"count_resets\":null,"),
-              std::string::npos) << json;
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(
+                  "\"model\":\"ILCE-7CM2\",\"serial\":null,\"firmware\":null,\"files\":1,\"counted_files\":1,"
+                  "\"latest_count\":null,\"latest_taken\":null,\"earliest_count\":null,\"earliest_taken\":null,"
+                  "\"lowest_count\":null,\"lowest_taken\":null,\"highest_count\":null,\"highest_taken\":null,"
+                  "\"lowest_mechanical_count\":249044,\"highest_mechanical_count\":249044,\"count_resets\":null,"),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"counted_files\":0,\"latest_count\":null,"), std::string::npos) << json;
     EXPECT_EQ(csv,
               "make,model,serial,firmware,files,counted_files,latest_count,latest_taken,earliest_count,earliest_taken,"
@@ -393,16 +401,22 @@ TEST(OutputForms, SummaryOfBodiesWithoutACount) {
     std::istringstream lines(table);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
     AppendSummaryJson(&json, bodies);
-    EXPECT_NE(json.find("\"model\":\"Canon EOS 7D\",\"serial\":null,\"firmware\":null,\"files\":2,\"counted_files\":0,"),
-              std::string::npos) << json;
+    EXPECT_NE(json.find(
+                  "\"model\":\"Canon EOS 7D\",\"serial\":null,\"firmware\":null,\"files\":2,\"counted_files\":0,"),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"releases_per_day\":null,\"no_count\":{\"edited\":1,\"body-records-none\":1},"
                         "\"usb_counter\":true,\"flags\":[]}\n{\"make\":\"Canon\",\"model\":\"Canon EOS M50\""),
-              std::string::npos) << json;
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"no_count\":{\"body-records-none\":1},\"usb_counter\":false"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"model\":\"Canon EOS R5\",\"serial\":null,\"firmware\":null,\"files\":1,\"counted_files\":1,"),
-              std::string::npos) << json;
+    EXPECT_NE(json.find(
+                  "\"model\":\"Canon EOS R5\",\"serial\":null,\"firmware\":null,\"files\":1,\"counted_files\":1,"),
+              std::string::npos)
+        << json;
     AppendSummaryCsv(&csv, {bodies[4]});
-    EXPECT_NE(csv.find("\r\nCanon,Canon EOS 6D,,,1,0,,,,,,,,,,,,,body-records-none:1,true,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nCanon,Canon EOS 6D,,,1,0,,,,,,,,,,,,,body-records-none:1,true,\r\n"), std::string::npos)
+        << csv;
 }
 
 CountedFile File(const std::string& path, std::uint32_t count, const char* taken, const char* firmware = "") {
@@ -428,8 +442,8 @@ TEST(OutputForms, SummaryFlags) {
     flagged.lowest = DatedCount{5, "2018-02-11T00:00:00"};
     flagged.highest = DatedCount{56380, "2018-02-10T14:25:43"};
     flagged.countsDown.push_back({File("b\n.exv", 56380, "2018-02-10T14:25:43"), File("c.exv", 5, "2018-02-11T00:00:00")});
-    flagged.countsDown.push_back({File("c.exv", 5, "2018-02-11T00:00:00"),
-                                  File("d.exv", 12, "2018-02-12T00:00:00", "Ver.1.10")});
+    flagged.countsDown.push_back(
+        {File("c.exv", 5, "2018-02-11T00:00:00"), File("d.exv", 12, "2018-02-12T00:00:00", "Ver.1.10")});
     flagged.tooFast = FilePair{File("a\xff.exv", 53139, "2018-02-10T14:25:17"), File("b\n.exv", 56380, "2018-02-10T14:25:43")};
     flagged.serialAlsoOn = {"MAKER D610", "Z\x1b"};
     const BodySummary plain = Body("SONY", "DSC-W7", 1, 0);
@@ -450,33 +464,37 @@ TEST(OutputForms, SummaryFlags) {
               "\n"
               "No count in the files of 1 body:\n"
               "  SONY: 1 body, 1 file\n");
-    EXPECT_NE(json.find(
-                  ",\"releases_per_day\":null,\"no_count\":{},\"usb_counter\":null,\"flags\":["
-                  "{\"flag\":\"count_down\","
-                  "\"earlier\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\",\"firmware\":null},"
-                  "\"later\":{\"path\":\"c.exv\",\"count\":5,\"taken\":\"2018-02-11T00:00:00\",\"firmware\":null}},"
-                  "{\"flag\":\"count_down\","
-                  "\"earlier\":{\"path\":\"c.exv\",\"count\":5,\"taken\":\"2018-02-11T00:00:00\",\"firmware\":null},"
-                  "\"later\":{\"path\":\"d.exv\",\"count\":12,\"taken\":\"2018-02-12T00:00:00\",\"firmware\":\"Ver.1.10\"}},"
-                  "{\"flag\":\"too_fast\","
-                  "\"earlier\":{\"path\":\"a\xEF\xBF\xBD.exv\",\"path_hex\":\"61ff2e657876\",\"count\":53139,"
-                  "\"taken\":\"2018-02-10T14:25:17\",\"firmware\":null},"
-                  "\"later\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\",\"firmware\":null},"
-                  "\"bound_per_second\":120},"
-                  "{\"flag\":\"serial_on_other_models\",\"models\":[\"MAKER D610\",\"Z\\u001b\"]}]}\n"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            ",\"releases_per_day\":null,\"no_count\":{},\"usb_counter\":null,\"flags\":["
+            "{\"flag\":\"count_down\","
+            "\"earlier\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\",\"firmware\":"
+            "null},"
+            "\"later\":{\"path\":\"c.exv\",\"count\":5,\"taken\":\"2018-02-11T00:00:00\",\"firmware\":null}},"
+            "{\"flag\":\"count_down\","
+            "\"earlier\":{\"path\":\"c.exv\",\"count\":5,\"taken\":\"2018-02-11T00:00:00\",\"firmware\":null},"
+            "\"later\":{\"path\":\"d.exv\",\"count\":12,\"taken\":\"2018-02-12T00:00:00\",\"firmware\":\"Ver.1.10\"}},"
+            "{\"flag\":\"too_fast\","
+            "\"earlier\":{\"path\":\"a\xEF\xBF\xBD.exv\",\"path_hex\":\"61ff2e657876\",\"count\":53139,"
+            "\"taken\":\"2018-02-10T14:25:17\",\"firmware\":null},"
+            "\"later\":{\"path\":\"b\\u000a.exv\",\"count\":56380,\"taken\":\"2018-02-10T14:25:43\",\"firmware\":null},"
+            "\"bound_per_second\":120},"
+            "{\"flag\":\"serial_on_other_models\",\"models\":[\"MAKER D610\",\"Z\\u001b\"]}]}\n"),
+        std::string::npos)
         << json;
     EXPECT_NE(json.find(",\"releases_per_day\":null,\"no_count\":{},\"usb_counter\":null,\"flags\":[]}\n"),
-              std::string::npos) << json;
-    EXPECT_NE(csv.find("\r\nMAKER CORPORATION,MAKER D600,6043213,Ver.1.10,4,4,12,2018-02-12T00:00:00,53139,"
-                       "2018-02-10T14:25:17,5,2018-02-11T00:00:00,56380,2018-02-10T14:25:43,,,false,,,,"
-                       "\"count went down: 56380 in b\\n.exv (2018-02-10T14:25:43), later 5 in c.exv (2018-02-11T00:00:00)\n"
-                       "count went down: 5 in c.exv (2018-02-11T00:00:00, firmware unknown), later 12 in d.exv "
-                       "(2018-02-12T00:00:00, firmware Ver.1.10)\n"
-                       "count rose faster than any camera releases (120 a second): 53139 in a\\xff.exv "
-                       "(2018-02-10T14:25:17) to 56380 in b\\n.exv (2018-02-10T14:25:43)\n"
-                       "the same serial number on MAKER D610, Z\\x1b\"\r\n"
-                       "SONY,DSC-W7,,,1,0,,,,,,,,,,,,,,,\r\n"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(csv.find(
+                  "\r\nMAKER CORPORATION,MAKER D600,6043213,Ver.1.10,4,4,12,2018-02-12T00:00:00,53139,"
+                  "2018-02-10T14:25:17,5,2018-02-11T00:00:00,56380,2018-02-10T14:25:43,,,false,,,,"
+                  "\"count went down: 56380 in b\\n.exv (2018-02-10T14:25:43), later 5 in c.exv (2018-02-11T00:00:00)\n"
+                  "count went down: 5 in c.exv (2018-02-11T00:00:00, firmware unknown), later 12 in d.exv "
+                  "(2018-02-12T00:00:00, firmware Ver.1.10)\n"
+                  "count rose faster than any camera releases (120 a second): 53139 in a\\xff.exv "
+                  "(2018-02-10T14:25:17) to 56380 in b\\n.exv (2018-02-10T14:25:43)\n"
+                  "the same serial number on MAKER D610, Z\\x1b\"\r\n"
+                  "SONY,DSC-W7,,,1,0,,,,,,,,,,,,,,,\r\n"),
               std::string::npos)
         << csv;
 }
@@ -490,8 +508,10 @@ TEST(OutputForms, FilesThatAreNotPhotos) {
     } cases[] = {
         {{}, ""},
         {{"card/notes.txt"}, "1 file was not a photo: 1 .TXT"},
-        {{"a/1.xmp", "a/2.XMP", "b.c/README", "x.txt", "y.Xmp", ".profile", "a.b\\c", "d.tar.gz", "e.", "f.\xe2\x80\xae"
-          "exe", "g.toolongext", "h.xmp~"},
+        {{"a/1.xmp", "a/2.XMP", "b.c/README", "x.txt", "y.Xmp", ".profile", "a.b\\c", "d.tar.gz", "e.",
+          "f.\xe2\x80\xae"
+          "exe",
+          "g.toolongext", "h.xmp~"},
          "12 files were not photos: 4 other, 3 .XMP, 3 with no extension, 1 .GZ, 1 .TXT"},
         {{"a.a1", "b.a2", "c.a3", "d.a4", "e.a5", "f.a6", "g.a6", "h.a7", "i.a8"},
          "9 files were not photos: 2 .A6, 1 .A1, 1 .A2, 1 .A3, 1 .A4, 1 .A5, 2 more"},

@@ -136,31 +136,40 @@ TEST(Summary, LatestAndEarliest) {
     const struct {
         const char* name;
         std::vector<std::pair<const char*, std::optional<std::uint32_t>>> files;  // (taken, count)
-        std::string latest, earliest;  // "count taken"
+        std::string latest, earliest;                                             // "count taken"
     } cases[] = {
-        {"set back since", {{"2021-03-01T00:00:00", 9000}, {"2021-03-09T00:00:00", 12}},
-         "12 2021-03-09T00:00:00", "9000 2021-03-01T00:00:00"},
+        {"set back since",
+         {{"2021-03-01T00:00:00", 9000}, {"2021-03-09T00:00:00", 12}},
+         "12 2021-03-09T00:00:00",
+         "9000 2021-03-01T00:00:00"},
         {"one date: the higher count is the newer",
          {{"2021-03-01T00:00:00", 10}, {"2021-03-01T00:00:00", 11}, {"2021-03-01T00:00:00", 9}},
-         "11 2021-03-01T00:00:00", "9 2021-03-01T00:00:00"},
+         "11 2021-03-01T00:00:00",
+         "9 2021-03-01T00:00:00"},
         {"no date", {{"", 500}, {"", 20}, {"", 70}}, "500 ", "20 "},
-        {"a date before none", {{"", 500}, {"2021-03-01T00:00:00", 20}}, "20 2021-03-01T00:00:00",
+        {"a date before none",
+         {{"", 500}, {"2021-03-01T00:00:00", 20}},
+         "20 2021-03-01T00:00:00",
          "20 2021-03-01T00:00:00"},
         // In real time 10:00+01:00 is before 09:30+00:00; on the clock, which
         // orders them as every camera's own dates are ordered, it is after.
-        {"the clock orders", {{"2021-03-01T10:00:00+01:00", 5}, {"2021-03-01T09:30:00+00:00", 6}},
-         "5 2021-03-01T10:00:00+01:00", "6 2021-03-01T09:30:00+00:00"},
+        {"the clock orders",
+         {{"2021-03-01T10:00:00+01:00", 5}, {"2021-03-01T09:30:00+00:00", 6}},
+         "5 2021-03-01T10:00:00+01:00",
+         "6 2021-03-01T09:30:00+00:00"},
     };
     for (const auto& c : cases) {
         for (const bool reversed : {false, true}) {
             SummaryBuilder builder;
             std::vector<std::pair<const char*, std::optional<std::uint32_t>>> files = c.files;
             if (reversed) std::reverse(files.begin(), files.end());
-            for (const auto& file : files) builder.Add("f", Facts("M", "X", "1", file.first), Counts(file.second, false));
+            for (const auto& file : files)
+                builder.Add("f", Facts("M", "X", "1", file.first), Counts(file.second, false));
             const BodySummary body = builder.Bodies().at(0);
             ASSERT_TRUE(body.latest && body.earliest) << c.name;
             EXPECT_EQ(std::to_string(*body.latest->count) + " " + body.latest->taken, c.latest) << c.name << reversed;
-            EXPECT_EQ(std::to_string(*body.earliest->count) + " " + body.earliest->taken, c.earliest) << c.name << reversed;
+            EXPECT_EQ(std::to_string(*body.earliest->count) + " " + body.earliest->taken, c.earliest)
+                << c.name << reversed;
         }
     }
 }
@@ -227,8 +236,10 @@ TEST(Summary, Firmware) {
         const char* firmware;
         std::uint32_t count;
     } files[] = {
-        {"2021-03-01T00:00:00", "Ver.1.00", 5000}, {"2021-03-02T00:00:00", "", 5100},
-        {"2021-03-03T00:00:00", "Ver.1.10", 12},   {"", "Ver.9.99", 13},
+        {"2021-03-01T00:00:00", "Ver.1.00", 5000},
+        {"2021-03-02T00:00:00", "", 5100},
+        {"2021-03-03T00:00:00", "Ver.1.10", 12},
+        {"", "Ver.9.99", 13},
     };
     const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}};
     for (const std::vector<int>& order : orders) {
@@ -283,7 +294,8 @@ std::string Named(const CountedFile& file) {
 
 BodySummary OneBody(const std::vector<Dated>& files) {
     SummaryBuilder builder;
-    for (const Dated& file : files) builder.Add(file.path, Facts("M", "X", "1", file.taken), Counts(file.count, file.countResets));
+    for (const Dated& file : files)
+        builder.Add(file.path, Facts("M", "X", "1", file.taken), Counts(file.count, file.countResets));
     const std::vector<BodySummary> bodies = builder.Bodies();
     EXPECT_EQ(bodies.size(), 1u);
     return bodies.at(0);

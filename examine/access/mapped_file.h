@@ -15,12 +15,12 @@
 #include "examine/access/path_policy.h"
 
 enum class OpenStatus {
-    kMapped,       // open and mapped: data() and size() describe the whole file
-    kCannotOpen,   // every failure to open: too long, missing, not a regular file, refused ...
-    kNotMapped,    // opened, but no view of it could be made (length 0; on Windows also no address space)
-    kOpened,       // POSIX: opened, length() > 0, with no view (FileUse::kFew*, a large kEveryByteRead, or none
-                   // could be made):
-                   // read it through descriptor()
+    kMapped,      // open and mapped: data() and size() describe the whole file
+    kCannotOpen,  // every failure to open: too long, missing, not a regular file, refused ...
+    kNotMapped,   // opened, but no view of it could be made (length 0; on Windows also no address space)
+    kOpened,      // POSIX: opened, length() > 0, with no view (FileUse::kFew*, a large kEveryByteRead, or none
+                  // could be made):
+                  // read it through descriptor()
 };
 
 // What the opener is going to read, which decides whether the file is mapped
