@@ -21,7 +21,7 @@
 #include "examine/examine.h"
 #include "examine/structure/structure.h"
 #include "examine/rule/scan.h"
-#include "tests/test_bytes.h"
+#include "tests/support/test_bytes.h"
 
 namespace {
 

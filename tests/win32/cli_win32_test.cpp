@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/wtf8.h"
-#include "tests/png_bytes.h"
-#include "tests/test_files.h"
+#include "tests/support/png_bytes.h"
+#include "tests/support/test_files.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "cli/directory.h"
 #include "cli/walk.h"
-#include "tests/test_files.h"
+#include "tests/support/test_files.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "examine/examine.h"
 #include "examine/access/mapped_file.h"
 #include "base/file.h"
-#include "tests/test_bytes.h"
-#include "tests/test_files.h"
+#include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool SomeViewStartsWith(const char* head, std::size_t length) {
 }
 
 // Whatever the outcome, nothing of an examination outlives it. (The report
-// shapes themselves: tests/examination_test.cpp.)
+// shapes themselves: tests/examination/examination_test.cpp.)
 TEST(Win32ExamineFile, LeavesNothingOpen) {
     TempDir dir;
     const std::string withCount = dir.Write("count.jpg", "release-count" + CountEntry(4321) + "tail");
