@@ -1,11 +1,13 @@
 #include "examine/makernote/makernote.h"
 
+#include "examine/makernote/canon.h"
+#include "examine/makernote/fujifilm.h"
+#include "examine/makernote/named_tiff.h"
+#include "examine/makernote/pentax.h"
+#include "examine/makernote/sony.h"
+
 const MakerNoteReader kMakerNoteReaders[] = {
-    {"named TIFF", HasNamedTiffHeader, "", ReadNamedTiffNote, ReadNamedTiffFacts},
-    {"Pentax", HasPentaxHeader, "", ReadPentaxNote, ReadPentaxFacts},
-    {"Sony", HasSonyHeader, "SONY", ReadSonyNote, nullptr},
-    {"Fujifilm", HasFujifilmHeader, "", ReadFujifilmNote, nullptr},
-    {"Canon", nullptr, "Canon", ReadCanonNote, ReadCanonFacts},
+    kNamedTiffNotes, kPentaxNotes, kSonyNotes, kFujifilmNotes, kCanonNotes,
 };
 const std::size_t kMakerNoteReaderCount = sizeof kMakerNoteReaders / sizeof kMakerNoteReaders[0];
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/canon.h"
 #include "tests/support/note_bytes.h"
 #include "tests/support/test_files.h"
 

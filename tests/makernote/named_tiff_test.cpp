@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/named_tiff.h"
 #include "tests/support/note_bytes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/pentax.h"
 #include "tests/support/note_bytes.h"
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "examine/makernote/named_tiff.h"
+#include "examine/makernote/sony.h"
 #include "examine/structure/structure.h"
 #include "tests/support/note_bytes.h"
 #include "tests/support/test_files.h"
