@@ -162,7 +162,7 @@ bool ReadStructureFromMapping(const std::string& path) {
 
 bool ExamineStructure(const std::string& path) {
     std::ostringstream report;
-    const Examination result = Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kStructured, Facts::kWithCamera);
+    const Examination result = Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kExif, Facts::kWithCamera);
     return result.status == ExamineStatus::kCount && result.count == 70000u;
 }
 

@@ -1,6 +1,6 @@
 // The byte rule over cached files of one size after another, through a view
 // against read in pieces of 1 MiB, and as the command line reads them
-// (FileUse::kEveryByteRead, which chooses on Linux: mapped_file.h). Each size
+// (FileUse::kEveryByteRead, which chooses on Linux: opened_file.h). Each size
 // has 128 MiB of files of random bytes (more than a processor's caches hold,
 // so that the bytes come from memory, as a folder's do), written into DIR
 // once; then RUNS rounds, each over all the files of a size the three ways,
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "examine/examination/file_reading.h"
 #include "examine/examine.h"
 
@@ -47,7 +47,7 @@ bool WriteRandomFile(const std::string& path, std::size_t size, std::mt19937_64&
 double SearchAll(const std::vector<std::string>& paths, FileUse use) {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& path : paths) {
-        MappedFile file;
+        OpenedFile file;
         const OpenStatus opened = file.Open(path.c_str(), PathPolicy::kSystem, use);
         if (opened != OpenStatus::kMapped && opened != OpenStatus::kOpened) return -1;
         if (FindCountByRule(file, kCountEntryPattern, kCountEntryPatternLength)) return -1;

@@ -48,7 +48,7 @@ struct CameraAnswer {
     std::string name;
     // kCount or kNoCount; kCannotOpen when the camera could not be asked or
     // read. The method is kBodyCounter for the body's own counter, else
-    // kStructured (the photo's structure). The camera's facts are those the
+    // kExif (the photo's structure). The camera's facts are those the
     // body reports, or, for a photo, the photo's own.
     Examination examination;
     // For standard error, or empty: why the camera could not be asked, why

@@ -20,8 +20,8 @@ std::string PhotoName(std::string port, const CardPhoto& photo) {
 }
 
 // Letters and digits only, in upper case: "Canon EOS 5D Mark III" and
-// "CANON EOS 5D MARK III" are the same model, and Nikon's "D850" is within
-// its files' "NIKON D850".
+// "CANON EOS 5D MARK III" are the same model, and the 0x00A7 maker's "D850"
+// is within its files' "MAKER D850".
 std::string ModelKey(const char* model) {
     std::string key;
     for (const char* c = model; *c != 0; ++c)
@@ -84,7 +84,7 @@ CameraAnswer AnswerOf(CameraSession& session) {
     // No counter: the newest photo on the card, read as --exif reads a file.
     Examination nothing;
     nothing.status = ExamineStatus::kNoCount;
-    nothing.method = CountMethod::kStructured;
+    nothing.method = CountMethod::kExif;
     nothing.camera = body.camera;
     CardPhoto photo;
     switch (session.FindNewestPhoto(&photo)) {
@@ -111,7 +111,7 @@ CameraAnswer AnswerOf(CameraSession& session) {
     switch (reading.outcome) {
     case PhotoReading::Outcome::kReadFailed:
         answer.examination = CannotAsk();
-        answer.examination.method = CountMethod::kStructured;
+        answer.examination.method = CountMethod::kExif;
         answer.message = session.failure();
         return answer;
     case PhotoReading::Outcome::kTooFar:

@@ -119,7 +119,7 @@ ParseOutcome CheckCameraArguments(CameraMode camera, const char* option, const s
     if (port && port->empty()) return wrong("--port needs a PORT");
     options->camera = camera;
     options->port = port.value_or("");
-    options->method = CountMethod::kStructured;
+    options->method = CountMethod::kExif;
     return ParseOutcome::kRun;
 }
 
@@ -143,7 +143,7 @@ ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options,
         } else if (std::strcmp(argument, "--raw") == 0) {
             options->format = OutputFormat::kRaw;
         } else if (std::strcmp(argument, "--exif") == 0) {
-            method = CountMethod::kStructured;
+            method = CountMethod::kExif;
         } else if (std::strcmp(argument, "--rule") == 0) {
             method = CountMethod::kRule;
         } else if (std::strcmp(argument, "--json") == 0) {

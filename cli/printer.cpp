@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/terminal.h"
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "output/escape.h"
 
 std::string Reason(int error) {
@@ -107,7 +107,7 @@ void Printer::FinishCutShort(int signal) {
 
 void Printer::AppendSummary() {
     // Summing many files takes a while, and writes nothing: a signal's end
-    // waits for it (terminal.h).
+    // waits for it (run_policy.h).
     const EndSignalWaits summing;
     const std::vector<BodySummary> bodies = summary_.Bodies();
     switch (options_.format) {

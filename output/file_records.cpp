@@ -15,7 +15,7 @@ const char* StatusName(ExamineStatus status) {
     switch (status) {
     case ExamineStatus::kCount: return "count";
     case ExamineStatus::kNoCount: return "no-count";
-    case ExamineStatus::kNotMapped: return "empty";
+    case ExamineStatus::kEmpty: return "empty";
     case ExamineStatus::kCannotOpen: return "cannot-open";
     }
     return "cannot-open";
@@ -229,7 +229,7 @@ std::string CountText(const Examination& examination) {
     case ExamineStatus::kCount: return std::to_string(examination.count);
     case ExamineStatus::kNoCount:
         return examination.mechanical ? std::to_string(*examination.mechanical) + " " + kMechanicalMark : kNoCountText;
-    case ExamineStatus::kNotMapped: return "empty";
+    case ExamineStatus::kEmpty: return "empty";
     case ExamineStatus::kCannotOpen: return "cannot open";
     }
     return "cannot open";

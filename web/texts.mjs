@@ -25,7 +25,7 @@ export const TEXTS = {
     summaryColumns: ['Make', 'Model', 'Serial number', 'Files', 'Lowest count (taken)', 'Highest count (taken)', 'Releases per day', 'Counted'],
     serialUnknown: 'unknown',
     dateUnknown: 'date unknown',
-    methods: { exif: 'structure', rule: 'byte rule' },
+    methods: { exif: 'Exif', rule: 'byte rule' },
     reasons: { 'no-count': 'No count found', empty: 'Empty file', 'cannot-open': 'Cannot open the file', error: 'Could not be read' },
     // What a count counts: every release, or an image count the body can set back (after new firmware).
     counted: { releases: 'releases', images: 'images, can reset' },
@@ -62,7 +62,7 @@ export const TEXTS = {
     summaryColumns: ['品牌', '型号', '序列号', '文件数', '最低次数（拍摄日期）', '最高次数（拍摄日期）', '每天次数', '计数对象'],
     serialUnknown: '未知',
     dateUnknown: '日期未知',
-    methods: { exif: '文件结构', rule: '字节规则' },
+    methods: { exif: 'Exif', rule: '字节规则' },
     reasons: { 'no-count': '文件中没有快门使用次数', empty: '空文件', 'cannot-open': '无法打开文件', error: '无法读取' },
     counted: { releases: '快门释放', images: '图像数，可能归零' },
     imageCount: '图像计数：可能归零',

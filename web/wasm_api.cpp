@@ -133,7 +133,7 @@ EMSCRIPTEN_KEEPALIVE FileReading* pq_open(double size, double sliceBytes) {
     if (!(size >= 0) || !(sliceBytes >= 1) || sliceBytes > kMaxSlice) return nullptr;
     auto* file = new (std::nothrow) FileReading(static_cast<std::uint64_t>(size), static_cast<std::size_t>(sliceBytes));
     if (file != nullptr && file->fileSize == 0) {  // nothing to read, as the command line says of it
-        file->examination.status = ExamineStatus::kNotMapped;
+        file->examination.status = ExamineStatus::kEmpty;
         file->done = true;
     }
     return file;

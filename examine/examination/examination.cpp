@@ -1,6 +1,6 @@
 #include "examine/examination/examination.h"
 
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "examine/examination/file_reading.h"
 #include "examine/rule/count_entry.h"
 
@@ -21,7 +21,7 @@ StructureReads ReadsOf(BytesFrom from) { return from == BytesFrom::kMemory ? kFe
 // its bytes expected `from` a device or memory. `pattern` is the byte rule's.
 // A structure whose bytes could not be read (shortened meanwhile) holds no
 // count.
-Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod method, Facts facts, BytesFrom from,
+Examination ExamineOpened(const OpenedFile& file, OpenStatus opened, CountMethod method, Facts facts, BytesFrom from,
                           const unsigned char* pattern, std::size_t patternLength) {
     Examination result;
     result.method = FirstReading(method);
@@ -30,8 +30,8 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
         result.status = ExamineStatus::kCannotOpen;
         result.error = file.error();
         return result;
-    case OpenStatus::kNotMapped:
-        result.status = ExamineStatus::kNotMapped;
+    case OpenStatus::kEmpty:
+        result.status = ExamineStatus::kEmpty;
         return result;
     case OpenStatus::kMapped:
     case OpenStatus::kOpened:
@@ -50,7 +50,7 @@ Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod
 }  // namespace
 
 Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts, BytesFrom from) {
-    MappedFile file;
+    OpenedFile file;
     const OpenStatus opened = file.Open(path, policy, UseOf(method, from));
     return ExamineOpened(file, opened, method, facts, from, kCountEntryPattern, kCountEntryPatternLength);
 }
@@ -58,7 +58,7 @@ Examination Examine(const char* path, PathPolicy policy, CountMethod method, Fac
 #ifndef _WIN32
 Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
                       Facts facts, BytesFrom from) {
-    MappedFile file;
+    OpenedFile file;
     const OpenStatus opened = file.OpenAt(directory, name, path, policy, UseOf(method, from));
     return ExamineOpened(file, opened, method, facts, from, kCountEntryPattern, kCountEntryPatternLength);
 }

@@ -30,7 +30,7 @@
 #include "examine/examine.h"
 #include "examine/access/fault_guard.h"
 #include "examine/examination/file_reading.h"
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
 
@@ -166,10 +166,10 @@ public:
         if (!mapped || !shortened) std::abort();
     }
     const unsigned char* data() const { return file_.data(); }
-    std::size_t size() const { return file_.size(); }
+    std::size_t size() const { return file_.viewSize(); }
 
 private:
-    MappedFile file_;
+    OpenedFile file_;
 };
 
 unsigned char Touch(const unsigned char* byte) { return *static_cast<const volatile unsigned char*>(byte); }
@@ -178,7 +178,7 @@ TEST(FaultGuard, StopsAReadOfVanishedBytesAndOnlyThat) {
     TempDir dir;
     VanishedMapping vanished("vanished");
     const std::string path = dir.Write("intact", std::string(kPage, 'i'));
-    MappedFile intact;
+    OpenedFile intact;
     ASSERT_EQ(intact.Open(path.c_str(), PathPolicy::kSystem), OpenStatus::kMapped);
 
     bool finished = false;
@@ -188,13 +188,13 @@ TEST(FaultGuard, StopsAReadOfVanishedBytesAndOnlyThat) {
 
     unsigned char seen = 0;
     auto readIntact = [&] { seen = Touch(intact.data() + 10); };
-    EXPECT_TRUE(ReadGuarded(intact.data(), intact.size(), readIntact));
+    EXPECT_TRUE(ReadGuarded(intact.data(), intact.viewSize(), readIntact));
     EXPECT_EQ(seen, 'i');
 
     // A fault outside the guarded range, or with no guard at all, is not ours.
     auto readVanishedUnderIntactsGuard = [&] {
         auto read = [&] { Touch(vanished.data()); };
-        ReadGuarded(intact.data(), intact.size(), read);
+        ReadGuarded(intact.data(), intact.viewSize(), read);
     };
     EXPECT_DEATH(readVanishedUnderIntactsGuard(), "");
     EXPECT_DEATH(Touch(vanished.data()), "");
@@ -423,7 +423,7 @@ TEST(HostileFile, UnmappableFileIsReadInPieces) {
     GTEST_SKIP() << "AddressSanitizer needs an unlimited address space";
 #endif
     TempDir dir;
-    constexpr std::uint64_t kPiece = 1 << 20;  // file_search_posix.cpp
+    constexpr std::uint64_t kPiece = 1 << 20;  // kPieceBytes, examine/examination/file_rule_posix.cpp
     std::vector<std::string> paths;
     std::string expected;
     for (std::uint64_t back = 1; back <= 12; ++back) {
@@ -438,7 +438,7 @@ TEST(HostileFile, UnmappableFileIsReadInPieces) {
         std::ostringstream report;
         for (const std::string& path : paths) ExamineWithReport(report, path.c_str(), CountMethod::kRule);
         const Examination none = ExamineWithReport(report, empty.c_str(), CountMethod::kRule);
-        return report.str() + (none.status == ExamineStatus::kNotMapped ? "empty" : "not empty");
+        return report.str() + (none.status == ExamineStatus::kEmpty ? "empty" : "not empty");
     };
     EXPECT_EQ(InChildWithAddressSpace(kGiB, examineAll), expected + "empty");
     // As the command line reads them where they can be mapped: in pieces on

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "examine/examination/file_reading.h"
 #include "tests/support/test_files.h"
 
@@ -54,7 +54,7 @@ private:
 // The bytes the core's own reading of a file brings in: what a camera's
 // photo should cost to read, block for block.
 inline std::uint64_t BytesTheCoreReads(const std::string& path) {
-    MappedFile file;
+    OpenedFile file;
     EXPECT_EQ(file.Open(path.c_str(), PathPolicy::kSystem, FileUse::kFewBytes), OpenStatus::kOpened);
     const std::uint64_t before = StructureBytesBroughtIn();
     EXPECT_TRUE(ReadStructureOf(file, kFewStructureReads));

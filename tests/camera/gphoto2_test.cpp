@@ -23,7 +23,7 @@
 #include "camera/camera.h"
 #include "camera/camera_session.h"
 #include "camera/usb_device.h"
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "examine/examination/file_reading.h"
 #include "examine/structure/structure.h"
 #include "tests/camera/camera_card.h"
@@ -89,7 +89,7 @@ TEST(BodyReport, CounterAndFactsPerBody) {
         {"a slider, not a text", kCanon, nullptr, 52754.0f, {}, CounterAbsence::kUnreadable},
         // Fujifilm: the upper half of property 0xD310, whose layout differs by body.
         {"Fujifilm's total shot count", "FUJIFILM", "1234", {}, {}, CounterAbsence::kNotTrusted},
-        {"another maker's counter", "Nikon Corporation", "1234", {}, {}, CounterAbsence::kNotTrusted},
+        {"another maker's counter", "MAKER CORPORATION", "1234", {}, {}, CounterAbsence::kNotTrusted},
         {"no maker said", nullptr, "1234", {}, {}, CounterAbsence::kNotTrusted},
     };
     for (const auto& c : cases) {
@@ -233,7 +233,7 @@ TEST(CameraSession, TheNewestPhotoReadByItsFirstBlocks) {
     ASSERT_TRUE(whole.counts.count);
     EXPECT_EQ(answer.examination.status, ExamineStatus::kCount);
     EXPECT_EQ(answer.examination.count, *whole.counts.count);
-    EXPECT_EQ(answer.examination.method, CountMethod::kStructured);
+    EXPECT_EQ(answer.examination.method, CountMethod::kExif);
     EXPECT_EQ(answer.examination.camera, whole.camera);
     // Only the blocks the structure leads to: those the core reads of the
     // same file, a small part of it.

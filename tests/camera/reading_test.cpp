@@ -26,7 +26,7 @@ TEST(NewestPhoto, DcfNames) {
     } cases[] = {
         {"100CANON", 100, std::nullopt},
         {"999_TEST", 999, std::nullopt},
-        {"101nikon", 101, std::nullopt},   // as some card readers show it
+        {"101maker", 101, std::nullopt},   // as some card readers show it
         {"099CANON", std::nullopt, std::nullopt},  // below 100
         {"100CANO", std::nullopt, std::nullopt},   // seven characters
         {"10ACANON", std::nullopt, std::nullopt},

@@ -23,7 +23,7 @@
 
 #include "cli/examine_entry.h"
 #include "cli/walk.h"
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"

@@ -64,7 +64,7 @@ Examination Photo(std::uint32_t count) {
     Examination examination;
     examination.status = ExamineStatus::kCount;
     examination.count = count;
-    examination.method = CountMethod::kStructured;
+    examination.method = CountMethod::kExif;
     std::strcpy(examination.camera.make, "SONY");
     std::strcpy(examination.camera.model, "ILCE-1");
     return examination;

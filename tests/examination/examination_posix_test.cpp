@@ -68,7 +68,7 @@ TEST(Examine, StructuredReadingBringsInTheStructureNotTheFile) {
         ASSERT_EQ(ftruncate(file, kFileBytes), 0);
         close(file);
 
-        for (const CountMethod method : {CountMethod::kStructured, CountMethod::kBest}) {
+        for (const CountMethod method : {CountMethod::kExif, CountMethod::kBest}) {
             std::ostringstream report;
             const std::uint64_t before = StructureBytesBroughtIn();
             const Examination examination = Examine(path.c_str(), PathPolicy::kSystem, method, Facts::kWithCamera);

@@ -207,9 +207,9 @@ TEST(NoCountSamples, ByEachReading) {
         {"photo-059.jpg", CountMethod::kRule, Facts::kWithCamera, ExamineStatus::kNoCount, R::kBodyRecordsNone},
         {"photo-127.jpg", CountMethod::kRule, Facts::kWithCamera, ExamineStatus::kNoCount, R::kEdited},
         {"photo-010.crw", CountMethod::kRule, Facts::kWithCamera, ExamineStatus::kNoCount, R::kFormatNotRead},
-        {"photo-010.crw", CountMethod::kStructured, Facts::kWithCamera, ExamineStatus::kNoCount, R::kFormatNotRead},
-        {"README.md", CountMethod::kStructured, Facts::kWithCamera, ExamineStatus::kNoCount, R::kNotAPhoto},
-        {"photo-050.jpg", CountMethod::kStructured, Facts::kCountOnly, ExamineStatus::kNoCount, R::kRecordedZero},
+        {"photo-010.crw", CountMethod::kExif, Facts::kWithCamera, ExamineStatus::kNoCount, R::kFormatNotRead},
+        {"README.md", CountMethod::kExif, Facts::kWithCamera, ExamineStatus::kNoCount, R::kNotAPhoto},
+        {"photo-050.jpg", CountMethod::kExif, Facts::kCountOnly, ExamineStatus::kNoCount, R::kRecordedZero},
         {"photo-059.jpg", CountMethod::kRule, Facts::kCountOnly, ExamineStatus::kNoCount, R::kNone},
         {"photo-001.jpg", CountMethod::kRule, Facts::kWithCamera, ExamineStatus::kCount, R::kNone},
     };

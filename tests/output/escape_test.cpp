@@ -130,7 +130,7 @@ TEST(HumanOutput, CameraTextsAreEscaped) {
     Examination examination;
     examination.status = ExamineStatus::kCount;
     examination.count = 5;
-    examination.method = CountMethod::kStructured;
+    examination.method = CountMethod::kExif;
     std::snprintf(examination.camera.make, sizeof examination.camera.make, "Mak\xE2\x80\xAE" "er");
     std::snprintf(examination.camera.model, sizeof examination.camera.model, "\x1b]0;x\x07M1");
     std::snprintf(examination.camera.serial, sizeof examination.camera.serial, "1\n2\xE2\x81\xA6");

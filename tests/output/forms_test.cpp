@@ -20,7 +20,7 @@ Examination Counted(std::optional<std::uint32_t> count, bool resets, bool withCa
     examination.status = count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
     examination.count = count.value_or(0);
     examination.countResets = resets;
-    examination.method = CountMethod::kStructured;
+    examination.method = CountMethod::kExif;
     if (withCamera) {
         std::strcpy(examination.camera.make, "FUJIFILM");
         std::strcpy(examination.camera.model, "X-T3");
@@ -77,7 +77,7 @@ TEST(OutputForms, LineForAPersonKeepsItsColumns) {
     Examination missing;
     missing.status = ExamineStatus::kCannotOpen;
     Examination empty;
-    empty.status = ExamineStatus::kNotMapped;
+    empty.status = ExamineStatus::kEmpty;
     std::string lines;
     HumanLines human({"one.jpg"}, {"card"});  // card/DCIM/100CANON/IMG_0001.JPG: 31 columns
     human.Append(&lines, "one.jpg", counted);
@@ -532,7 +532,7 @@ TEST(OutputForms, SummaryLeavesOutWhatIsNotAPhoto) {
     Examination missing;
     missing.status = ExamineStatus::kCannotOpen;
     Examination empty;
-    empty.status = ExamineStatus::kNotMapped;
+    empty.status = ExamineStatus::kEmpty;
     AddToSummary(&summary, "notes.txt", text);
     AddToSummary(&summary, "missing.jpg", missing);
     AddToSummary(&summary, "empty.jpg", empty);

@@ -215,16 +215,16 @@ TEST(Summary, MechanicalCountsAndFilesWithoutACount) {
     EXPECT_EQ(canon.noCountFiles[static_cast<std::size_t>(NoCountReason::kBodyRecordsNone)], 2u);
     EXPECT_EQ(canon.noCountFiles[static_cast<std::size_t>(NoCountReason::kEdited)], 1u);
     EXPECT_EQ(canon.usbCounter, true);
-    const BodySummary& nikon = bodies[2];  // D850
-    EXPECT_EQ(nikon.files, 3u);
-    EXPECT_EQ(nikon.countedFiles, 2u);
-    EXPECT_EQ(nikon.latest->count, 70000u);
-    EXPECT_EQ(nikon.lowestMechanical, 68620u);
-    EXPECT_EQ(nikon.highestMechanical, 69001u);
-    EXPECT_EQ(nikon.noCountFiles[static_cast<std::size_t>(NoCountReason::kEdited)], 1u);
-    EXPECT_FALSE(nikon.usbCounter);
-    ASSERT_TRUE(nikon.releasesPerDay);
-    EXPECT_DOUBLE_EQ(*nikon.releasesPerDay, (70000.0 - 68622.0) / 8);
+    const BodySummary& d850 = bodies[2];  // D850
+    EXPECT_EQ(d850.files, 3u);
+    EXPECT_EQ(d850.countedFiles, 2u);
+    EXPECT_EQ(d850.latest->count, 70000u);
+    EXPECT_EQ(d850.lowestMechanical, 68620u);
+    EXPECT_EQ(d850.highestMechanical, 69001u);
+    EXPECT_EQ(d850.noCountFiles[static_cast<std::size_t>(NoCountReason::kEdited)], 1u);
+    EXPECT_FALSE(d850.usbCounter);
+    ASSERT_TRUE(d850.releasesPerDay);
+    EXPECT_DOUBLE_EQ(*d850.releasesPerDay, (70000.0 - 68622.0) / 8);
     EXPECT_EQ(bodies[3].usbCounter, false);  // G9
 }
 

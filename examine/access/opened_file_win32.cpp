@@ -1,4 +1,4 @@
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 
 #include <cerrno>
 #include <utility>
@@ -57,12 +57,12 @@ FileHandle OpenSystemPath(const char* path, int* error) {
 
 }  // namespace
 
-const unsigned char* MappedFile::data() const { return static_cast<const unsigned char*>(view_.get()); }
+const unsigned char* OpenedFile::data() const { return static_cast<const unsigned char*>(view_.get()); }
 
-std::size_t MappedFile::size() const { return size_; }
+std::size_t OpenedFile::viewSize() const { return viewSize_; }
 
-OpenStatus MappedFile::Open(const char* path, PathPolicy policy, FileUse /*use: every file is mapped here*/) {
-    *this = MappedFile();  // whatever was open before goes first
+OpenStatus OpenedFile::Open(const char* path, PathPolicy policy, FileUse /*use: every file is mapped here*/) {
+    *this = OpenedFile();  // whatever was open before goes first
     if (path == nullptr) path = "";
     HANDLE handle;
     if (policy == PathPolicy::kDialog) {
@@ -83,11 +83,11 @@ OpenStatus MappedFile::Open(const char* path, PathPolicy policy, FileUse /*use: 
     // An empty file cannot be mapped; a view larger than the address space
     // (4 GiB or more in a 32-bit process) cannot be made.
     const auto bytes = static_cast<ULONGLONG>(length.QuadPart);
-    if (bytes == 0 || bytes > static_cast<ULONGLONG>(SIZE_MAX)) return OpenStatus::kNotMapped;
+    if (bytes == 0 || bytes > static_cast<ULONGLONG>(SIZE_MAX)) return OpenStatus::kEmpty;
     mapping_ = CreateWholeFileMapping(handle);
-    if (!mapping_) return OpenStatus::kNotMapped;
+    if (!mapping_) return OpenStatus::kEmpty;
     view_ = MappedView(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0));
-    if (!view_) return OpenStatus::kNotMapped;
-    size_ = static_cast<std::size_t>(bytes);
+    if (!view_) return OpenStatus::kEmpty;
+    viewSize_ = static_cast<std::size_t>(bytes);
     return OpenStatus::kMapped;
 }

@@ -5,6 +5,8 @@
 // results leave the window in walk order only, so the output is the same as
 // one thread's. The printer writes them (printer.h); what stops a run early
 // is the run policy's (run_policy.h).
+#include "cli/command_line.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +18,6 @@
 #include <thread>
 
 #include "cli/camera_run.h"
-#include "cli/command_line.h"
 #include "cli/device_reads.h"
 #include "cli/directory.h"
 #include "cli/examine_entry.h"

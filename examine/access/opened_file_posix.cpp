@@ -1,4 +1,4 @@
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -193,22 +193,22 @@ int DialogPathError(const char* path) {
 
 }  // namespace
 
-const unsigned char* MappedFile::data() const { return static_cast<const unsigned char*>(view_.get().address); }
+const unsigned char* OpenedFile::data() const { return static_cast<const unsigned char*>(view_.get().address); }
 
-std::size_t MappedFile::size() const { return view_.get().length; }
+std::size_t OpenedFile::viewSize() const { return view_.get().length; }
 
-OpenStatus MappedFile::Open(const char* path, PathPolicy policy, FileUse use) {
+OpenStatus OpenedFile::Open(const char* path, PathPolicy policy, FileUse use) {
     if (path == nullptr) path = "";
     return OpenNamed(AT_FDCWD, path, path, policy, use, false);
 }
 
-OpenStatus MappedFile::OpenAt(int directory, const char* name, const char* path, PathPolicy policy, FileUse use) {
+OpenStatus OpenedFile::OpenAt(int directory, const char* name, const char* path, PathPolicy policy, FileUse use) {
     return OpenNamed(directory, name, path, policy, use, true);
 }
 
-OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* path, PathPolicy policy, FileUse use,
+OpenStatus OpenedFile::OpenNamed(int directory, const char* name, const char* path, PathPolicy policy, FileUse use,
                                  bool listed) {
-    *this = MappedFile();  // whatever was open before goes first
+    *this = OpenedFile();  // whatever was open before goes first
     if (name[0] == '\0' || path[0] == '\0') {
         error_ = ENOENT;
         return OpenStatus::kCannotOpen;
@@ -221,8 +221,8 @@ OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* pa
     file_ = listed ? OpenListedFile(directory, name, &info, &error_) : OpenRegularFile(directory, name, &info, &error_);
     if (!file_) return OpenStatus::kCannotOpen;
 
-    if (info.st_size <= 0) return OpenStatus::kNotMapped;
-    length_ = static_cast<std::uint64_t>(info.st_size);
+    if (info.st_size <= 0) return OpenStatus::kEmpty;
+    fileSize_ = static_cast<std::uint64_t>(info.st_size);
     if (use == FileUse::kFewBytes || use == FileUse::kFewCachedBytes) {
         // Reading ahead, the system would read much of a photo from the
         // device to give the few blocks that hold its structure; and reading
@@ -233,19 +233,19 @@ OpenStatus MappedFile::OpenNamed(int directory, const char* name, const char* pa
         return OpenStatus::kOpened;
     }
 #ifdef RUSAGE_THREAD
-    if (use == FileUse::kEveryByteRead && length_ >= kReadInPiecesFrom && length_ < kProbedFrom)
+    if (use == FileUse::kEveryByteRead && fileSize_ >= kReadInPiecesFrom && fileSize_ < kProbedFrom)
         return OpenStatus::kOpened;
 #endif
     // A file larger than the address space, or a mapping refused (a limit on
     // the address space, a file system that cannot map), is read in pieces.
-    if (length_ > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kOpened;
-    const std::size_t size = static_cast<std::size_t>(length_);
+    if (fileSize_ > static_cast<std::uint64_t>(SIZE_MAX)) return OpenStatus::kOpened;
+    const std::size_t size = static_cast<std::size_t>(fileSize_);
     void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.get(), 0);
     if (view == MAP_FAILED) return OpenStatus::kOpened;
     view_ = MappedView({view, size});
     madvise(view, size, MADV_SEQUENTIAL);
 #ifdef RUSAGE_THREAD
-    if (use == FileUse::kEveryByteRead && length_ >= kProbedFrom &&
+    if (use == FileUse::kEveryByteRead && fileSize_ >= kProbedFrom &&
         !ViewComesInLargePieces(static_cast<const unsigned char*>(view), size)) {
         view_ = MappedView();
         return OpenStatus::kOpened;

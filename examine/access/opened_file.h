@@ -1,6 +1,7 @@
-// Read-only access to a file: as one contiguous byte range (mapped), or,
-// on POSIX, through its descriptor for readers that need few of its bytes.
-// Implemented per platform: mapped_file_posix.cpp, mapped_file_win32.cpp.
+// A file opened for reading only: its bytes as one contiguous range (a view
+// of the whole file, mapped), or, on POSIX, through its descriptor for
+// readers that need few of them. Implemented per platform:
+// opened_file_posix.cpp, opened_file_win32.cpp.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +16,10 @@
 #include "examine/access/path_policy.h"
 
 enum class OpenStatus {
-    kMapped,      // open and mapped: data() and size() describe the whole file
+    kMapped,      // open and mapped: data() and viewSize() describe the whole file
     kCannotOpen,  // every failure to open: too long, missing, not a regular file, refused ...
-    kNotMapped,   // opened, but no view of it could be made (length 0; on Windows also no address space)
-    kOpened,      // POSIX: opened, length() > 0, with no view (FileUse::kFew*, a large kEveryByteRead, or none
+    kEmpty,       // opened, nothing to read: no bytes (on Windows also none that a view could be made of)
+    kOpened,      // POSIX: opened, fileSize() > 0, with no view (FileUse::kFew*, a large kEveryByteRead, or none
                   // could be made):
                   // read it through descriptor()
 };
@@ -45,8 +46,9 @@ inline constexpr std::uint64_t kProbedFrom = std::uint64_t(4) << 20;
 inline constexpr int kNotRegularFile = -1;
 
 // Move-only through its members, which close in reverse order of
-// declaration: view first, file last.
-class MappedFile {
+// declaration: view first, file last. What was opened stays open until the
+// OpenedFile goes or opens another.
+class OpenedFile {
 public:
     // Opens `path` as the user named it: what it leads to is checked before
     // anything is opened, so a device or a FIFO is never opened. No opening
@@ -63,13 +65,15 @@ public:
     OpenStatus OpenAt(int directory, const char* name, const char* path, PathPolicy policy,
                       FileUse use = FileUse::kEveryByte);
     int descriptor() const { return file_.get(); }
-    std::uint64_t length() const { return length_; }
+    // The file's size when it was opened, with or without a view.
+    std::uint64_t fileSize() const { return fileSize_; }
 #endif
     // After kCannotOpen: an errno value, kNotRegularFile, or 0 when unknown.
     int error() const { return error_; }
 
+    // The view of the file (kMapped), or null and 0.
     const unsigned char* data() const;
-    std::size_t size() const;
+    std::size_t viewSize() const;
 
 private:
 #ifndef _WIN32
@@ -81,11 +85,11 @@ private:
     FileHandle file_;   // PathPolicy::kSystem: opened through the wide API
     MappingHandle mapping_;
     MappedView view_;
-    std::size_t size_ = 0;
+    std::size_t viewSize_ = 0;
 #else
     FileDescriptor file_;
     MappedView view_;
-    std::uint64_t length_ = 0;
+    std::uint64_t fileSize_ = 0;
 #endif
     int error_ = 0;
 };
