@@ -53,12 +53,8 @@ std::string CounterClause(const std::string& port, CounterAbsence absence) {
     return {};
 }
 
-Examination CannotAsk() {
-    Examination examination;
-    examination.status = ExamineStatus::kCannotOpen;
-    examination.method = CountMethod::kBodyCounter;  // what is tried first
-    return examination;
-}
+// The camera could not be asked: said of its counter, what is tried first.
+Examination CannotAsk() { return NothingRead(ExamineStatus::kCannotOpen, CountMethod::kBodyCounter); }
 
 }  // namespace
 
@@ -82,9 +78,7 @@ CameraAnswer AnswerOf(CameraSession& session) {
         return answer;
     }
     // No counter: the newest photo on the card, read as --exif reads a file.
-    Examination nothing;
-    nothing.status = ExamineStatus::kNoCount;
-    nothing.method = CountMethod::kExif;
+    Examination nothing = NothingRead(ExamineStatus::kNoCount, CountMethod::kExif);
     nothing.camera = body.camera;
     CardPhoto photo;
     switch (session.FindNewestPhoto(&photo)) {
@@ -110,8 +104,7 @@ CameraAnswer AnswerOf(CameraSession& session) {
              : PhotoReading();
     switch (reading.outcome) {
     case PhotoReading::Outcome::kReadFailed:
-        answer.examination = CannotAsk();
-        answer.examination.method = CountMethod::kExif;
+        answer.examination = NothingRead(ExamineStatus::kCannotOpen, CountMethod::kExif);
         answer.message = session.failure();
         return answer;
     case PhotoReading::Outcome::kTooFar:

@@ -7,13 +7,11 @@
 // is the run policy's (run_policy.h).
 #include "cli/command_line.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <sstream>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -48,19 +46,14 @@ struct FileResult {
     bool outOfMemory = false;
 };
 
-// What is done to each file, its bytes expected `from` a device or memory.
-// Runs on the worker threads: it may read `options` but must touch nothing
-// else that is shared. The camera is read for every form that shows it; the
-// dialog's lines are written for --raw, which opens as the dialog does (its
-// path limit, its code page); every other form opens what the system opens.
-FileResult ExamineOneFile(const FileItem& file, const Options& options, BytesFrom from) {
+// What is done to each file, its bytes expected `from` a device or memory,
+// as the run's settings say. Runs on the worker threads: it may read
+// `settings` but must touch nothing else that is shared.
+FileResult ExamineOneFile(const FileItem& file, const RunSettings& settings, BytesFrom from) {
     FileResult result;
     try {
-        const bool raw = options.format == OutputFormat::kRaw;
-        result.examination = ExamineEntry(file.directory.get(), file.name, file.path,
-                                          raw ? PathPolicy::kDialog : PathPolicy::kSystem, options.method,
-                                          raw ? Facts::kCountOnly : Facts::kWithCamera, from);
-        if (raw) {
+        result.examination = ExamineEntry(file.directory.get(), file.name, file.path, settings.examine, from);
+        if (settings.dialogReport) {
             // A name the dialog has no form for could not be opened: its
             // line names no path.
             std::ostringstream report;
@@ -81,7 +74,10 @@ int DescriptorError(const FileResult& result) {
 class Run {
 public:
     explicit Run(const Options& options)
-        : options_(options), policy_(progress_), printer_(options, Named(false), Named(true), progress_, policy_) {}
+        : options_(options),
+          settings_(RunSettingsOf(options)),
+          policy_(progress_),
+          printer_(options, Named(false), Named(true), progress_, policy_) {}
 
     int Go() {
         // A summary cut short by a signal still sums what was examined.
@@ -96,7 +92,8 @@ public:
             // A worker whose files came from memory so far expects the next
             // one there too.
             const auto job = [this](const FileItem& file) {
-                return ExamineOneFile(file, options_, Pool::ReadingFromDevice() ? BytesFrom::kDevice : BytesFrom::kMemory);
+                return ExamineOneFile(file, settings_,
+                                      Pool::ReadingFromDevice() ? BytesFrom::kDevice : BytesFrom::kMemory);
             };
             const WorkerCounts workers = ChooseWorkers(ProcessorsForThisProcess(), options_.jobs);
             Pool pool(
@@ -114,7 +111,7 @@ public:
         }
         progress_.Erase();
         printer_.Finish();
-        if (std::fflush(stdout) != 0) policy_.Stop(std::string("cannot write output: ") + std::strerror(errno));
+        policy_.Flush();
         policy_.StopIfSignalled();
         if (printer_.recorded() == 0) {
             std::fputs("pelquaro: found no file to examine\n", stderr);
@@ -140,10 +137,9 @@ public:
         progress_.Erase();
         WriteText(stderr, "pelquaro: cannot read directory " + EscapedPathForDisplay(directory) + ": " +
                               error.message() + "\n");
-        Examination cannotOpen;
-        cannotOpen.method = FirstReading(options_.method);
+        const Examination cannotOpen = NothingRead(ExamineStatus::kCannotOpen, settings_.examine.method);
         std::ostringstream report;
-        if (options_.format == OutputFormat::kRaw) WriteReport(report, directory.c_str(), cannotOpen);
+        if (settings_.dialogReport) WriteReport(report, directory.c_str(), cannotOpen);
         printer_.Put(directory, cannotOpen, report.str(), false);
         return true;
     }
@@ -178,7 +174,7 @@ private:
             // the count for the progress line, which holds some too.
             counter_.reset();
             for (int attempt = 0; attempt < 100; ++attempt) {
-                retried = ExamineOneFile(file, options_, BytesFrom::kDevice);
+                retried = ExamineOneFile(file, settings_, BytesFrom::kDevice);
                 if (!IsOutOfDescriptors(DescriptorError(retried))) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -194,6 +190,7 @@ private:
     }
 
     const Options& options_;
+    const RunSettings settings_;  // how every file is examined
     ProgressLine progress_;
     RunPolicy policy_;
     Printer printer_;
@@ -205,7 +202,7 @@ private:
 // that cannot be written fails them as it fails a run.
 int WriteAnswer(const char* text) {
     if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout)) return kAllCounted;
-    WriteText(stderr, std::string("pelquaro: cannot write output: ") + std::strerror(errno) + "\n");
+    WriteText(stderr, "pelquaro: " + CannotWriteOutput() + "\n");
     return kFailed;
 }
 

@@ -121,7 +121,7 @@ void Printer::AppendSummary() {
 void Printer::SayNotPhotos() {
     if (notPhotos_.count() == 0) return;
     // The closing line, after all the output.
-    if (std::fflush(stdout) != 0) policy_.Stop(std::string("cannot write output: ") + std::strerror(errno));
+    policy_.Flush();
     progress_.Erase();
     WriteText(stderr, "pelquaro: " + notPhotos_.Sentence() + "\n");
 }

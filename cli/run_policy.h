@@ -26,6 +26,9 @@ public:
     // can be said.
     enum class Output { kText, kBytes };
     void Write(const std::string& output, Output kind = Output::kText);
+    // Writes out what standard output holds; output that cannot be written
+    // stops the run.
+    void Flush();
     // Says why on standard error and ends the run at once, failed.
     [[noreturn]] void Stop(const std::string& why);
 
@@ -37,6 +40,10 @@ private:
     ProgressLine& progress_;
     std::function<void(int)> lastWords_;
 };
+
+// What the program says, after "pelquaro: ", when its output cannot be
+// written (errno says why): a run, --help and --version, the cameras' lines.
+std::string CannotWriteOutput();
 
 // Whether `error` (an errno value) says no file descriptor is left.
 bool IsOutOfDescriptors(int error);

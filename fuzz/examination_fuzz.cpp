@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            "rule: every field", byRule, report.str());
     // The command line's: the system's path policy, the camera's facts read whatever the reading.
     for (const CountMethod method : {CountMethod::kBest, CountMethod::kRule}) {
-        const Examination line = Examine(Path().c_str(), PathPolicy::kSystem, method, Facts::kWithCamera);
+        const Examination line = Examine(Path().c_str(), {PathPolicy::kSystem, method, Facts::kWithCamera});
         const CountMethod answering = method == CountMethod::kBest ? bestReading : CountMethod::kRule;
         const std::optional<std::uint32_t> lineRule = answering == CountMethod::kRule ? ruleCount : std::nullopt;
         Expect(SameAnswer(line, ExpectedAnswer(size, answering, whole, lineRule, true, true)),

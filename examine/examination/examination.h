@@ -45,6 +45,18 @@ struct Examination {
     int error = 0;       // kCannotOpen: why, as OpenedFile::error() gives it (opened_file.h)
 };
 
+// The answer for a file of which nothing was read, said of the reading
+// `method` tries first (FirstReading): `status` alone, kCannotOpen with why
+// (`error`: an errno value, as OpenedFile::error() gives it), kEmpty, or
+// kNoCount for a reading that was given up.
+inline Examination NothingRead(ExamineStatus status, CountMethod method, int error = 0) {
+    Examination examination;
+    examination.status = status;
+    examination.method = FirstReading(method);
+    examination.error = error;
+    return examination;
+}
+
 // Sets the examination's answer from the counts the reading that answers
 // found: its status, the count and what it counts, the mechanical count, and
 // why there is none.
@@ -115,15 +127,25 @@ enum class BytesFrom {
     kMemory,
 };
 
-// Opens `path` under `policy` (opened_file.h) and looks for its count by
-// `method`: for kBest, the reading AnsweringReading chooses (count_method.h).
-Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts,
-                    BytesFrom from = BytesFrom::kDevice);
+// How a caller examines its files, chosen once for all of them (a run of
+// the command line builds it from its options): the paths it opens
+// (path_policy.h), the reading that looks for the count (count_method.h),
+// and what it shows beside the count.
+struct ExamineSettings {
+    PathPolicy policy = PathPolicy::kSystem;
+    CountMethod method = CountMethod::kBest;
+    Facts facts = Facts::kWithCamera;
+};
+
+// Opens `path` under the settings' policy (opened_file.h) and looks for its
+// count by their method: for kBest, the reading AnsweringReading chooses
+// (count_method.h).
+Examination Examine(const char* path, const ExamineSettings& settings, BytesFrom from = BytesFrom::kDevice);
 
 #ifndef _WIN32
 // The same for `name`, which the open directory `directory` listed as a file
 // (OpenedFile::OpenAt), and the caller calls `path`: the file found is the
 // one opened, whatever the path leads to meanwhile.
-Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
-                      Facts facts, BytesFrom from = BytesFrom::kDevice);
+Examination ExamineAt(int directory, const char* name, const char* path, const ExamineSettings& settings,
+                      BytesFrom from = BytesFrom::kDevice);
 #endif

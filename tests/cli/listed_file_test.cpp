@@ -40,9 +40,9 @@ struct SwappingExaminer {
     bool File(const DirectoryRef& directory, const std::string& name, const std::string& path) {
         if (name == "b.jpg") swap();
         names.push_back(name);
-        examinations.push_back(
-            ExamineEntry(directory.get(), name, path, PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera,
-                         BytesFrom::kMemory));
+        examinations.push_back(ExamineEntry(directory.get(), name, path,
+                                            {PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera},
+                                            BytesFrom::kMemory));
         return true;
     }
     bool Unreadable(const std::string&, const std::error_code&) { return true; }

@@ -71,7 +71,7 @@ TEST(Examine, StructuredReadingBringsInTheStructureNotTheFile) {
         for (const CountMethod method : {CountMethod::kExif, CountMethod::kBest}) {
             std::ostringstream report;
             const std::uint64_t before = StructureBytesBroughtIn();
-            const Examination examination = Examine(path.c_str(), PathPolicy::kSystem, method, Facts::kWithCamera);
+            const Examination examination = Examine(path.c_str(), {PathPolicy::kSystem, method, Facts::kWithCamera});
             EXPECT_EQ(examination.status, ExamineStatus::kCount) << c.noteAt;
             EXPECT_EQ(examination.count, 70000u) << c.noteAt;
             EXPECT_LE(StructureBytesBroughtIn() - before, c.mostBytes) << c.noteAt;
@@ -105,7 +105,8 @@ TEST(Examine, FactsBeyondTheFirstBlock) {
         close(file);
 
         std::ostringstream report;
-        const Examination examination = Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera);
+        const Examination examination =
+            Examine(path.c_str(), {PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera});
         EXPECT_EQ(examination.status, ExamineStatus::kCount) << serialAt;
         EXPECT_EQ(examination.count, count) << serialAt;
         EXPECT_STREQ(examination.camera.serial, serial.c_str()) << serialAt;

@@ -102,10 +102,10 @@ TEST(Examine, TheDialogsPathLimitOnlyUnderItsPolicy) {
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteFileBytes(c.path, CountEntry(5))) << c.path;
         for (const CountMethod method : {CountMethod::kRule, CountMethod::kBest}) {
-            const Examination system = Examine(c.path.c_str(), PathPolicy::kSystem, method, Facts::kWithCamera);
+            const Examination system = Examine(c.path.c_str(), {PathPolicy::kSystem, method, Facts::kWithCamera});
             EXPECT_EQ(system.status, ExamineStatus::kCount) << c.fullLength;
             EXPECT_EQ(system.count, 5u) << c.fullLength;
-            const Examination dialog = Examine(c.path.c_str(), PathPolicy::kDialog, method, Facts::kWithCamera);
+            const Examination dialog = Examine(c.path.c_str(), {PathPolicy::kDialog, method, Facts::kWithCamera});
             EXPECT_EQ(dialog.status, c.fullLength < 260 ? ExamineStatus::kCount : ExamineStatus::kCannotOpen)
                 << c.fullLength;
         }
@@ -142,7 +142,7 @@ TEST(Examine, WhatTheCountCounts) {
     EXPECT_EQ(byKeys.noCount, NoCountReason::kCipherKeysDoubtful);
     EXPECT_FALSE(byKeys.countResets);
     // By the rule, neither: the rule reads no structure's count.
-    const Examination byRule = Examine(image.c_str(), PathPolicy::kSystem, CountMethod::kRule, Facts::kWithCamera);
+    const Examination byRule = Examine(image.c_str(), {PathPolicy::kSystem, CountMethod::kRule, Facts::kWithCamera});
     EXPECT_EQ(byRule.status, ExamineStatus::kNoCount);
     EXPECT_FALSE(byRule.countResets);
 }

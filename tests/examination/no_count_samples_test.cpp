@@ -143,7 +143,7 @@ TEST(NoCountSamples, EachSampleWithoutACountToItsReason) {
     for (const SampleRow& row : rows) {
         const std::string path = SamplePath(row.file);
         const Examination examination =
-            Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera);
+            Examine(path.c_str(), {PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera});
         const Case* expected = nullptr;
         for (const Case& c : kCases)
             if (row.file == c.file) expected = &c;
@@ -181,7 +181,7 @@ TEST(NoCountSamples, TextAndFormatsNotRead) {
     for (const auto& c : cases) {
         const std::string path = SamplePath(c.file);
         const Examination examination =
-            Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera);
+            Examine(path.c_str(), {PathPolicy::kSystem, CountMethod::kBest, Facts::kWithCamera});
         EXPECT_EQ(examination.method, CountMethod::kRule) << c.file;
         EXPECT_EQ(examination.noCount, c.why) << c.file;
         EXPECT_STREQ(examination.formatNotRead == nullptr ? "" : examination.formatNotRead,
@@ -215,7 +215,7 @@ TEST(NoCountSamples, ByEachReading) {
     };
     for (const auto& c : cases) {
         const std::string path = SamplePath(c.file);
-        const Examination examination = Examine(path.c_str(), PathPolicy::kSystem, c.method, c.facts);
+        const Examination examination = Examine(path.c_str(), {PathPolicy::kSystem, c.method, c.facts});
         EXPECT_EQ(examination.status, c.status) << c.file;
         EXPECT_EQ(examination.noCount, c.why) << c.file << " " << ReadingName(c.method);
         EXPECT_EQ(examination.editedWith[0] != 0, c.why == R::kEdited) << c.file;

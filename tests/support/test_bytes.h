@@ -49,7 +49,7 @@ inline Outcome ExamineReport(const std::string& path) {
 // Examines `path` by `method` as the command line's --raw does (the
 // dialog's path limit) and writes the dialog's report lines of it to `report`.
 inline Examination ExamineWithReport(std::ostream& report, const char* path, CountMethod method) {
-    const Examination examination = Examine(path, PathPolicy::kDialog, method, Facts::kCountOnly);
+    const Examination examination = Examine(path, {PathPolicy::kDialog, method, Facts::kCountOnly});
     WriteReport(report, path, examination);
     return examination;
 }

@@ -156,7 +156,8 @@ TEST(Win32Examine, SystemPolicyTakesDiskFilesOnly) {
         {PELQUARO_FIFO, ExamineStatus::kCannotOpen, -2},  // whichever reason Wine gives, never a wait
     };
     for (const auto& c : cases) {
-        const Examination examination = Examine(c.path.c_str(), PathPolicy::kSystem, CountMethod::kRule, Facts::kCountOnly);
+        const Examination examination =
+            Examine(c.path.c_str(), {PathPolicy::kSystem, CountMethod::kRule, Facts::kCountOnly});
         EXPECT_EQ(examination.status, c.status) << c.path;
         if (c.error != -2) {
             EXPECT_EQ(examination.error, c.error) << c.path;
