@@ -10,5 +10,5 @@
 ShutterCounts ReadCanonNote(const MakerNote& note);
 void ReadCanonFacts(const MakerNote& note, CameraFacts* facts);
 
-// Its row of kMakerNoteReaders (makernote.cpp): Canon's by IFD0's Make.
+// Its row of kMakerNoteReaders (readers.cpp): Canon's by IFD0's Make.
 inline constexpr MakerNoteReader kCanonNotes = {"Canon", nullptr, "Canon", ReadCanonNote, ReadCanonFacts};

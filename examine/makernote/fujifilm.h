@@ -10,5 +10,5 @@
 bool HasFujifilmHeader(Span note);
 ShutterCounts ReadFujifilmNote(const MakerNote& note);
 
-// Its row of kMakerNoteReaders (makernote.cpp).
+// Its row of kMakerNoteReaders (readers.cpp).
 inline constexpr MakerNoteReader kFujifilmNotes = {"Fujifilm", HasFujifilmHeader, "", ReadFujifilmNote, nullptr};

@@ -1,22 +1,13 @@
 #include "examine/makernote/makernote.h"
 
-#include "examine/makernote/canon.h"
-#include "examine/makernote/fujifilm.h"
-#include "examine/makernote/named_tiff.h"
-#include "examine/makernote/pentax.h"
-#include "examine/makernote/sony.h"
-
-const MakerNoteReader kMakerNoteReaders[] = {
-    kNamedTiffNotes, kPentaxNotes, kSonyNotes, kFujifilmNotes, kCanonNotes,
-};
-const std::size_t kMakerNoteReaderCount = sizeof kMakerNoteReaders / sizeof kMakerNoteReaders[0];
-
 const MakerNoteReader* ReaderOf(const MakerNote& note, bool byMake) {
-    for (const MakerNoteReader& reader : kMakerNoteReaders)
-        if (reader.HasHeader != nullptr && reader.HasHeader(note.note)) return &reader;
+    const MakerNoteReader* const readers = kMakerNoteReaders;
+    for (std::size_t i = 0; i < kMakerNoteReaderCount; ++i)
+        if (readers[i].HasHeader != nullptr && readers[i].HasHeader(note.note)) return &readers[i];
     if (!byMake) return nullptr;
-    for (const MakerNoteReader& reader : kMakerNoteReaders)
-        if (!reader.make.empty() && note.make.substr(0, reader.make.size()) == reader.make) return &reader;
+    for (std::size_t i = 0; i < kMakerNoteReaderCount; ++i)
+        if (!readers[i].make.empty() && note.make.substr(0, readers[i].make.size()) == readers[i].make)
+            return &readers[i];
     return nullptr;
 }
 

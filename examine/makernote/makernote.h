@@ -3,7 +3,7 @@
 // lists a reader per family of notes; a note's header, or else IFD0's Make,
 // chooses the reader, which alone reads that note's counts and serial number.
 // A new maker is a new file here, whose header declares its reader and gives
-// its row of the table, and that row in the table (makernote.cpp); each
+// its row of the table, and that row in the table (readers.cpp); each
 // family's header is named after it (canon.h, fujifilm.h, named_tiff.h,
 // pentax.h, sony.h).
 //
@@ -56,7 +56,8 @@ struct MakerNoteReader {
     void (*ReadFacts)(const MakerNote& note, CameraFacts* facts);
 };
 
-// The readers, in the order their headers are tried: a row per family.
+// The readers, in the order their headers are tried: a row per family
+// (readers.cpp).
 extern const MakerNoteReader kMakerNoteReaders[];
 extern const std::size_t kMakerNoteReaderCount;
 

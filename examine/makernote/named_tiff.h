@@ -14,6 +14,6 @@ bool HasNamedTiffHeader(Span note);
 ShutterCounts ReadNamedTiffNote(const MakerNote& note);
 void ReadNamedTiffFacts(const MakerNote& note, CameraFacts* facts);
 
-// Its row of kMakerNoteReaders (makernote.cpp).
+// Its row of kMakerNoteReaders (readers.cpp).
 inline constexpr MakerNoteReader kNamedTiffNotes = {"named TIFF", HasNamedTiffHeader, "", ReadNamedTiffNote,
                                                     ReadNamedTiffFacts};

@@ -11,5 +11,5 @@ bool HasPentaxHeader(Span note);
 ShutterCounts ReadPentaxNote(const MakerNote& note);
 void ReadPentaxFacts(const MakerNote& note, CameraFacts* facts);
 
-// Its row of kMakerNoteReaders (makernote.cpp).
+// Its row of kMakerNoteReaders (readers.cpp).
 inline constexpr MakerNoteReader kPentaxNotes = {"Pentax", HasPentaxHeader, "", ReadPentaxNote, ReadPentaxFacts};

@@ -11,6 +11,6 @@
 bool HasSonyHeader(Span note);
 ShutterCounts ReadSonyNote(const MakerNote& note);
 
-// Its row of kMakerNoteReaders (makernote.cpp): a note without its header is
+// Its row of kMakerNoteReaders (readers.cpp): a note without its header is
 // Sony's by IFD0's Make.
 inline constexpr MakerNoteReader kSonyNotes = {"Sony", HasSonyHeader, "SONY", ReadSonyNote, nullptr};
