@@ -9,6 +9,7 @@ import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { MiB, cameraName, clearSummary, createReader, summarizeBodies, summaryCsv, toCsv, toJson } from '../reader.mjs';
+import { TEXTS } from '../texts.mjs';
 import { FIELDS, byPath, expectedCsv, expectedJson, expectedLines, expectedResults, expectedSummary } from './native.mjs';
 import { ascii, be32, bytesOf, farStructureFile, ifd, le, pentaxCountEntries, writeSparse } from './tiff-bytes.mjs';
 
@@ -208,6 +209,26 @@ test('beside the codes, what the line for a person names: the format not read, t
   assert.deepEqual([['Canon', 'Canon EOS 6D'], ['MAKER CORPORATION', 'MAKER D850'], ['SONY', 'ILCE-7CM2'], [null, 'X'],
                     ['Y', null], [null, null], ['A\u202E', 'B']].map(([make, model]) => cameraName(Module, make, model)),
                    ['Canon EOS 6D', 'MAKER D850', 'SONY ILCE-7CM2', 'X', 'Y', '', 'A\\xe2\\x80\\xae B']);
+});
+
+test('the page says every text in both languages, and has a sentence for every code the core writes', () => {
+  const shape = (value) => (typeof value === 'function' ? 'function'
+    : Array.isArray(value) ? value.map(() => 'text')
+      : typeof value === 'object' ? Object.fromEntries(Object.entries(value).map(([key, each]) => [key, shape(each)])) : 'text');
+  assert.deepEqual(shape(TEXTS.zh), shape(TEXTS.en));
+  assert.equal(TEXTS.zh.columns.length, TEXTS.en.columns.length);
+  // The codes as the core writes them (output/).
+  const source = (name) => readFileSync(fileURLToPath(new URL(`../../output/${name}`, import.meta.url)), 'utf8');
+  const caveats = [...source('file_records.cpp').matchAll(/\{kCaveat\w+, "([\w-]+)"\}/g)].map((match) => match[1]);
+  const noCount = source('summary_records.cpp').match(/const char\* NoCountCode[^]*?\n\}/)[0];
+  const reasons = [...noCount.matchAll(/return "([\w-]+)";/g)].map((match) => match[1]);
+  assert.ok(caveats.length >= 8 && reasons.length >= 10, `${caveats} ${reasons}`);
+  for (const language of ['en', 'zh']) {
+    const texts = TEXTS[language];
+    assert.deepEqual(Object.keys(texts.caveats).sort(), [...caveats].sort(), language);
+    assert.deepEqual(Object.keys(texts.reasons).sort(), [...reasons].sort(), language);
+    assert.deepEqual(Object.keys(texts.reasonWords), reasons, `${language}: the reasons in the core's order`);
+  }
 });
 
 test('crafted containers and bytes give what the command line gives', async () => {
