@@ -67,6 +67,18 @@ const number = (n) => (n === null || n === undefined ? '' : groupedNumber.format
 // time and the offset from UTC apart ("2019-07-06 20:13:19 +05:00").
 const shownDate = (taken) => displayed(core, taken).replace(/^(\d{4}-\d\d-\d\d)T(\d\d:\d\d:\d\d)(?=[+-]\d\d:\d\d$)?/, '$1 $2 ').trimEnd();
 
+// A row's path and date as the page shows them, worked out once per row:
+// the table, the cards' charts and the files not photos all show them.
+const shownTexts = new WeakMap();
+function shownOf(row) {
+  let texts = shownTexts.get(row);
+  if (!texts) {
+    texts = { path: displayed(core, row.path), taken: row.taken === null ? null : shownDate(row.taken) };
+    shownTexts.set(row, texts);
+  }
+  return texts;
+}
+
 // Seconds since 1970 of a date taken as the core writes it (19 characters,
 // or 25 with the offset from UTC); a date without one is the camera's
 // clock, read as UTC, as the summary reads it. Null for any other text.
@@ -157,14 +169,14 @@ function resultRow(row) {
     count.classList.add('none');
   }
   cell(tr, number(row.mechanical_count), 'number mechanical', labels[1]);
-  cell(tr, displayed(core, row.path), 'path', labels[2]);
+  cell(tr, shownOf(row).path, 'path', labels[2]);
   const opened = row.status === 'count' || row.status === 'no-count';
   const camera = cameraName(core, row.make, row.model);
   cell(tr, opened ? camera || texts.cameraUnknown : '', 'camera', labels[3]);
   // As the command line, "camera unknown" alone where the file names neither camera nor serial.
   const serial = row.serial === null ? (camera ? texts.serialUnknown : '') : displayed(core, row.serial);
   cell(tr, opened ? serial : '', 'serial', labels[4]);
-  cell(tr, opened ? (row.taken === null ? texts.dateUnknown : shownDate(row.taken)) : '', 'taken', labels[5]);
+  cell(tr, opened ? shownOf(row).taken ?? texts.dateUnknown : '', 'taken', labels[5]);
   const note = cell(tr, null, 'note', labels[6]);
   note.append(...remarks(row, texts).map(remarkLine));
   return tr;
@@ -177,7 +189,7 @@ const ROWS_PER_GROUP = 256;
 
 // A file that is not a photo, among those apart from the table.
 function notPhotoItem(row) {
-  const item = Object.assign(document.createElement('li'), { textContent: displayed(core, row.path) });
+  const item = Object.assign(document.createElement('li'), { textContent: shownOf(row).path });
   Object.assign(item.dataset, { path: row.path, status: row.status, method: row.method, noCount: row.no_count });
   return item;
 }
@@ -290,8 +302,8 @@ function chart(points, texts) {
   // The dates at the axis's ends: days, or the times where both are of one day.
   const sameDay = points[0].taken.slice(0, 10) === points[points.length - 1].taken.slice(0, 10);
   const axisDate = (point) => (sameDay ? point.taken.slice(11, 19) : point.taken.slice(0, 10));
-  const from = shownDate(points[0].taken);
-  const to = shownDate(points[points.length - 1].taken);
+  const from = shownOf(points[0].row).taken;
+  const to = shownOf(points[points.length - 1].row).taken;
   const drawing = svg('svg', { viewBox: `0 0 ${width} ${height}`, class: 'chart', role: 'img',
                                'aria-label': texts.card.chart(points.length, from, to) });
   drawing.append(
@@ -306,7 +318,8 @@ function chart(points, texts) {
   );
   for (const point of points) {
     const dot = svg('circle', { class: 'point', cx: x(point.seconds).toFixed(1), cy: y(point.count).toFixed(1), r: 3.5 });
-    dot.append(svg('title', {}, texts.card.point(number(point.count), shownDate(point.taken), displayed(core, point.path))));
+    const { path, taken } = shownOf(point.row);
+    dot.append(svg('title', {}, texts.card.point(number(point.count), taken, path)));
     drawing.append(dot);
   }
   return drawing;
@@ -408,7 +421,7 @@ function bodyCard(body, line, texts, now) {
   for (const row of own) {
     const count = mechanicalOnly ? (row.status === 'no-count' ? row.mechanical_count : null) : row.count;
     const seconds = takenSeconds(row.taken);
-    if (count !== null && seconds !== null) points.push({ count, seconds, taken: row.taken, path: row.path });
+    if (count !== null && seconds !== null) points.push({ count, seconds, taken: row.taken, row });
   }
   const drawing = chart(points, texts);
   if (drawing) card.append(drawing);
