@@ -342,6 +342,27 @@ const checks = [
     assert.deepEqual(zhCard('ILCE-7CM2', null).figures, [['249,044', '机械快门次数']]);
     assert.equal(zhCard('MAKER D5300', '2567806').facts['最早'], '2015-02-13 13:51:35：7,757；每天 12.1 次');
     assert.match(zhCard('MAKER D5300', '2567806').chart.label, /^快门使用次数随拍摄日期的变化：3 张照片，/);
+    // An image count that can reset: copies of the X-T3 sample (whose count
+    // field holds 0) with counts of 7 and 120 written in, without dates.
+    const xt3 = readFileSync(join(samples, 'photo-050.jpg'));
+    const field = xt3.indexOf(Buffer.from([0x38, 0x14, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00])) + 8;
+    assert.ok(field > 8 && xt3.readUInt16LE(field) === 0x8000, 'the X-T3 sample\'s image count field');
+    const copies = [7, 120].map((count) => {
+      const copy = join(scratch, `xt3-${count}.jpg`);
+      const bytes = Buffer.from(xt3);
+      bytes.writeUInt16LE(0x8000 | count, field);
+      writeFileSync(copy, bytes);
+      return copy;
+    });
+    await page.selectOption('#language', 'en');
+    await page.setInputFiles('#files', copies);
+    // The status says the last batch is done until its second is up: this batch's end is its own words.
+    await page.waitForFunction(() => /^2 files read/.test(document.getElementById('status').textContent));
+    const [images] = await cardsOf();
+    assert.deepEqual([images.body.count_resets, images.figures, images.facts.Counts, images.facts['Newest photo'], images.chart],
+                     [true, [['120', 'Shutter count']], 'images, can reset: a firmware update may set it back to 0', 'date unknown', null]);
+    assert.deepEqual((await tableOf(page)).map((row) => row.shown.note),
+                     [['image count, can reset', 'a firmware update may set it back to 0'], ['image count, can reset', 'a firmware update may set it back to 0']]);
     await page.close();
   }],
 
