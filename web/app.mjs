@@ -346,7 +346,6 @@ function bodyCard(body, line, texts, now) {
   card.dataset.json = line;
   const mechanicalOnly = body.latest_count === null;
   const figure = mechanicalOnly ? body.highest_mechanical_count : body.latest_count;
-  card.dataset.count = figure;
 
   const camera = cameraName(core, body.make, body.model) || texts.cameraUnknown;
   const title = element('h3', 'body');
@@ -385,21 +384,18 @@ function bodyCard(body, line, texts, now) {
   else if (codes.has('includes-electronic')) [what, said] = ['electronic', 'includes-electronic'];
   const list = element('dl', 'facts');
   fact(list, texts.card.counts, texts.card.what[what]);
-  card.dataset.counts = what;
   if (body.latest_taken !== null) {
     const seconds = takenSeconds(body.latest_taken);
     const date = shownDate(body.latest_taken);
     const ago = seconds === null ? null : howLongAgo(now - seconds);
-    const agoText = ago && (typeof texts.card.ago[ago.unit] === 'function' ? texts.card.ago[ago.unit](ago.n) : texts.card.ago[ago.unit]);
-    fact(list, texts.card.newest, agoText ? texts.card.dated(date, agoText) : date);
+    fact(list, texts.card.newest, ago ? texts.card.dated(date, texts.card.ago[ago.unit](ago.n)) : date);
   } else {
     fact(list, texts.card.newest, texts.dateUnknown);
   }
   if (body.earliest_count !== body.latest_count || body.earliest_taken !== body.latest_taken) {
     const earliest = mechanicalOnly ? body.lowest_mechanical_count : body.earliest_count;
-    let text = texts.card.earliestCount(number(earliest), body.earliest_taken === null ? texts.dateUnknown : shownDate(body.earliest_taken));
-    if (body.releases_per_day !== null) text += `${language === 'zh' ? '；' : '; '}${texts.card.perDay(body.releases_per_day.toFixed(1))}`;
-    fact(list, texts.card.earliest, text);
+    fact(list, texts.card.earliest, texts.card.earliestCount(number(earliest),
+      body.earliest_taken === null ? texts.dateUnknown : shownDate(body.earliest_taken), body.releases_per_day?.toFixed(1) ?? null));
   }
   fact(list, texts.card.files, texts.card.filesCounted(body.files, body.counted_files));
   if (body.firmware !== null) fact(list, texts.card.firmware, displayed(core, body.firmware));
