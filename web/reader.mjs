@@ -98,13 +98,20 @@ export function createReader(Module, { sliceSize = DEFAULT_SLICE } = {}) {
   }
 
   // A read file's row for `path`: the fields of its --json line (absent
-  // values null), and `csv`, its --csv line. The file joins the summary per
+  // values null); `json` and `csv`, its --json and --csv lines; and what the
+  // line for a person names beside the line's codes: `format_not_read` (the
+  // format of no_count "format-not-read") and `original_file` (the raw file
+  // of caveat "dng-copy"), null where none. The file joins the summary per
   // body (summarizeBodies) and its handle is closed.
   function finish(file, path) {
     try {
       return withText(Module, path, (pathText) => {
-        const row = JSON.parse(Module.UTF8ToString(Module._pq_json(file, pathText)));
+        const json = Module.UTF8ToString(Module._pq_json(file, pathText));
+        const row = JSON.parse(json);
+        row.json = json;
         row.csv = Module.UTF8ToString(Module._pq_csv(file, pathText));
+        row.format_not_read = Module.UTF8ToString(Module._pq_format_not_read(file)) || null;
+        row.original_file = Module.UTF8ToString(Module._pq_original_file(file)) || null;
         Module._pq_summary_add(file, pathText);
         return row;
       });
@@ -242,6 +249,11 @@ export function summarizeBodies(Module) {
   return Module.UTF8ToString(Module._pq_summary_json()).split('\n').filter(Boolean);
 }
 
+// The same summary as the command line's --summary --csv writes it.
+export function summaryCsv(Module) {
+  return Module.UTF8ToString(Module._pq_summary_csv());
+}
+
 export function clearSummary(Module) {
   Module._pq_summary_clear();
 }
@@ -257,4 +269,16 @@ export function displayed(Module, name) {
 // each row's line.
 export function toCsv(Module, rows) {
   return Module.UTF8ToString(Module._pq_csv_header()) + rows.map((row) => row.csv).join('');
+}
+
+// Examined rows as the command line's --json gives them: a line each.
+export function toJson(rows) {
+  return rows.map((row) => row.json).join('');
+}
+
+// A camera as the command line names it for a person ("make model", the
+// model alone where it names the make), shown as displayed() shows names.
+export function cameraName(Module, make, model) {
+  return withText(Module, make ?? '', (makeAt) => withText(Module, model ?? '',
+    (modelAt) => Module.UTF8ToString(Module._pq_camera_name(makeAt, modelAt))));
 }

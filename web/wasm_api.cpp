@@ -11,6 +11,8 @@
 //                             most meanwhile), then pq_gave(all of them?)
 //     pq_out_of_memory(file): not read for want of memory, so try again alone
 //     pq_json(file, path), pq_csv(file, path), pq_summary_add(file, path)
+//     (and pq_format_not_read(file), pq_original_file(file): the line for
+//     a person's words beside the JSON line's codes)
 //     pq_close(file)
 //
 // Sizes and offsets cross as double, exact up to 2^53, so files above 4 GiB
@@ -217,6 +219,27 @@ EMSCRIPTEN_KEEPALIVE const char* pq_display(const char* name) {
     return text.c_str();
 }
 
+// What the line for a person says beside the JSON line's codes: the format
+// a file of no_count "format-not-read" is ("a Canon CRW raw file"), and the
+// raw file a DNG of caveat "dng-copy" was made from; "" where none.
+EMSCRIPTEN_KEEPALIVE const char* pq_format_not_read(const FileReading* file) {
+    const char* format = ExaminationOf(file).formatNotRead;
+    text = format != nullptr ? format : "";
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* pq_original_file(const FileReading* file) {
+    text = ExaminationOf(file).originalFile;
+    return text.c_str();
+}
+
+// The camera as the command line names it for a person ("make model", the
+// model alone where it names the make), escaped as a name is (pq_display).
+EMSCRIPTEN_KEEPALIVE const char* pq_camera_name(const char* make, const char* model) {
+    text = EscapedForDisplay(CameraName(make == nullptr ? "" : make, model == nullptr ? "" : model));
+    return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* pq_csv_header() {
     text.clear();
     AppendCsvHeader(&text);
@@ -239,6 +262,13 @@ EMSCRIPTEN_KEEPALIVE void pq_summary_add(const FileReading* file, const char* pa
 EMSCRIPTEN_KEEPALIVE const char* pq_summary_json() {
     text.clear();
     AppendSummaryJson(&text, summary.Bodies());
+    return text.c_str();
+}
+
+// The summary as the command line's --summary --csv writes it, header first.
+EMSCRIPTEN_KEEPALIVE const char* pq_summary_csv() {
+    text.clear();
+    AppendSummaryCsv(&text, summary.Bodies());
     return text.c_str();
 }
 

@@ -42,7 +42,17 @@ export function expectedSummary(paths, cwd) {
 // The page's order of paths: by UTF-16 code units, as JavaScript compares strings.
 export const byPath = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
-// The output of `pelquaro --csv` over the paths, run in `cwd`.
-export function expectedCsv(paths, cwd) {
-  return output(['--csv'], paths, cwd);
+// The output of `pelquaro OPTIONS --csv` over the paths, run in `cwd`.
+export function expectedCsv(paths, cwd, options = []) {
+  return output([...options, '--csv'], paths, cwd);
+}
+
+// The output of `pelquaro OPTIONS --json` over the paths, run in `cwd`.
+export function expectedJson(paths, cwd, options = []) {
+  return output([...options, '--json'], paths, cwd);
+}
+
+// The lines for a person `pelquaro` writes for the paths, run in `cwd`.
+export function expectedLines(paths, cwd) {
+  return output([], paths, cwd);
 }

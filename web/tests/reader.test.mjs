@@ -8,8 +8,9 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { MiB, clearSummary, createReader, summarizeBodies, toCsv } from '../reader.mjs';
-import { FIELDS, byPath, expectedCsv, expectedResults, expectedSummary } from './native.mjs';
+import { MiB, cameraName, clearSummary, createReader, summarizeBodies, summaryCsv, toCsv, toJson } from '../reader.mjs';
+import { TEXTS } from '../texts.mjs';
+import { FIELDS, byPath, expectedCsv, expectedJson, expectedLines, expectedResults, expectedSummary } from './native.mjs';
 import { ascii, be32, bytesOf, farStructureFile, ifd, le, pentaxCountEntries, writeSparse } from './tiff-bytes.mjs';
 
 const built = process.env.PELQUARO_WEB ?? fileURLToPath(new URL('../../build/web/', import.meta.url));
@@ -111,7 +112,9 @@ test('every sample gives what the command line gives, read in large or small sli
   // The summary per body, from the files the page read, is the command line's;
   // so is the CSV of its rows.
   assert.deepEqual(summarizeBodies(Module), expectedSummary(samplePaths));
+  assert.equal(summaryCsv(Module), expectedCsv(samplePaths, undefined, ['--summary']));
   assert.equal(toCsv(Module, rows), expectedCsv(samplePaths));
+  assert.equal(toJson(rows), expectedJson(samplePaths));
   assert.deepEqual(fieldsByPath(await examineAll(createReader(Module, { sliceSize: 4096 }), samplePaths)), expected);
   // Several at a time, as the page reads them: the same rows in the same
   // order, the same summary, and no byte read twice.
@@ -178,6 +181,54 @@ test('files read several at a time are handed on in order, a slow one holding ba
                                          (row) => handed.push(row.path), { inFlight: 1, stopped: () => stop });
   assert.equal(large.reads.length, 3, `${large.reads.length} pieces read, the third as it was stopped`);
   assert.deepEqual(handed, []);
+});
+
+test('beside the codes, what the line for a person names: the format not read, the raw file of a DNG, the camera', async () => {
+  const paths = writeFiles(join(scratch, 'named'), Object.entries({
+    'raw.crw': Uint8Array.from([0x49, 0x49, 0x1a, 0, 0, 0, ...new TextEncoder().encode('HEAPCCDR'), ...new Array(64).fill(0)]),
+    'plain.bin': Buffer.alloc(100, 7),
+  }));
+  // A DNG holding a copy of the raw file's maker note in its private data,
+  // and naming that raw file.
+  const note = [...ascii('PENTAX '), 0x49, 0x49, ...ifd(pentaxCountEntries(4321), 10)];
+  const privateData = [...ascii('Adobe'), ...new TextEncoder().encode('MakN'), ...be32(6 + note.length), 0x49, 0x49,
+                       ...be32(5000), ...note];
+  const [dng] = writeFiles(join(scratch, 'named'), [['copy.dng', Uint8Array.from([0x49, 0x49, 0x2a, 0x00, ...le(8, 4), ...ifd([
+    [0x010f, 2, ascii('PENTAX')], [0x0110, 2, ascii('PENTAX K-30')], [0xc634, 1, privateData], [0xc68b, 1, ascii('IMGP0001.PEF')],
+  ], 8)])]]);
+  const rows = await examineAll(createReader(Module), [...paths, dng]);
+  assert.deepEqual(rows.map((row) => [row.count, row.no_count, row.format_not_read, row.caveats, row.original_file]),
+                   [[null, 'format-not-read', 'a Canon CRW raw file', [], null], [null, 'not-a-photo', null, [], null],
+                    [4321, null, null, ['dng-copy'], 'IMGP0001.PEF']]);
+  // As the command line says them.
+  const lines = expectedLines([...paths, dng]);
+  assert.match(lines, /  a Canon CRW raw file: its count is not read\n/);
+  assert.match(lines, / \(from IMGP0001\.PEF\)\n$/);
+  // The camera named as the line for a person names it: the model alone
+  // where it begins with the make's first word, and escaped.
+  assert.deepEqual([['Canon', 'Canon EOS 6D'], ['MAKER CORPORATION', 'MAKER D850'], ['SONY', 'ILCE-7CM2'], [null, 'X'],
+                    ['Y', null], [null, null], ['A\u202E', 'B']].map(([make, model]) => cameraName(Module, make, model)),
+                   ['Canon EOS 6D', 'MAKER D850', 'SONY ILCE-7CM2', 'X', 'Y', '', 'A\\xe2\\x80\\xae B']);
+});
+
+test('the page says every text in both languages, and has a sentence for every code the core writes', () => {
+  const shape = (value) => (typeof value === 'function' ? 'function'
+    : Array.isArray(value) ? value.map(() => 'text')
+      : typeof value === 'object' ? Object.fromEntries(Object.entries(value).map(([key, each]) => [key, shape(each)])) : 'text');
+  assert.deepEqual(shape(TEXTS.zh), shape(TEXTS.en));
+  assert.equal(TEXTS.zh.columns.length, TEXTS.en.columns.length);
+  // The codes as the core writes them (output/).
+  const source = (name) => readFileSync(fileURLToPath(new URL(`../../output/${name}`, import.meta.url)), 'utf8');
+  const caveats = [...source('file_records.cpp').matchAll(/\{kCaveat\w+, "([\w-]+)"\}/g)].map((match) => match[1]);
+  const noCount = source('summary_records.cpp').match(/const char\* NoCountCode[^]*?\n\}/)[0];
+  const reasons = [...noCount.matchAll(/return "([\w-]+)";/g)].map((match) => match[1]);
+  assert.ok(caveats.length >= 8 && reasons.length >= 10, `${caveats} ${reasons}`);
+  for (const language of ['en', 'zh']) {
+    const texts = TEXTS[language];
+    assert.deepEqual(Object.keys(texts.caveats).sort(), [...caveats].sort(), language);
+    assert.deepEqual(Object.keys(texts.reasons).sort(), [...reasons].sort(), language);
+    assert.deepEqual(Object.keys(texts.reasonWords), reasons, `${language}: the reasons in the core's order`);
+  }
 });
 
 test('crafted containers and bytes give what the command line gives', async () => {
