@@ -223,10 +223,11 @@ int main(int argc, char** argv) {
         }
         libraryTimes[size] = Median(library);
         searchTimesFlat[size] = Median(search);
-        std::printf("one folder of %d photos, %d rounds: the library's listing (%d names) %.1f ms, pelquaro's "
-                    "search %.1f ms: %.1fx\n",
-                    count, flatRounds, names, libraryTimes[size] * 1e3, searchTimesFlat[size] * 1e3,
-                    libraryTimes[size] / searchTimesFlat[size]);
+        std::printf(
+            "one folder of %d photos, %d rounds: the library's listing (%d names) %.1f ms, pelquaro's "
+            "search %.1f ms: %.1fx\n",
+            count, flatRounds, names, libraryTimes[size] * 1e3, searchTimesFlat[size] * 1e3,
+            libraryTimes[size] / searchTimesFlat[size]);
         std::filesystem::remove_all(card);
     }
     std::printf("  four times the files: the library's listing %.1fx the time, pelquaro's search %.1fx\n",

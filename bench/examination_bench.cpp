@@ -77,8 +77,7 @@ bool ReadWholeFile(const std::string& path, std::vector<char>* buffer) {
 // False unless the file was examined and held no count, as written.
 bool ExamineWholeFile(const std::string& path) {
     std::ostringstream report;
-    const Examination result =
-        Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kRule, Facts::kWithCamera);
+    const Examination result = Examine(path.c_str(), {PathPolicy::kSystem, CountMethod::kRule, Facts::kWithCamera});
     benchmark::DoNotOptimize(result);
     return result.status == ExamineStatus::kNoCount;
 }
@@ -162,7 +161,7 @@ bool ReadStructureFromMapping(const std::string& path) {
 
 bool ExamineStructure(const std::string& path) {
     std::ostringstream report;
-    const Examination result = Examine(path.c_str(), PathPolicy::kSystem, CountMethod::kStructured, Facts::kWithCamera);
+    const Examination result = Examine(path.c_str(), {PathPolicy::kSystem, CountMethod::kExif, Facts::kWithCamera});
     return result.status == ExamineStatus::kCount && result.count == 70000u;
 }
 

@@ -40,7 +40,8 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes) {
     if (file == nullptr) return false;
     bytes->clear();
     unsigned char piece[1 << 16];
-    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) bytes->insert(bytes->end(), piece, piece + got);
+    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;)
+        bytes->insert(bytes->end(), piece, piece + got);
     const bool read = !std::ferror(file);
     std::fclose(file);
     return read;
@@ -99,7 +100,8 @@ int WritePhotos(const std::string& root, long copies, char** folders, int folder
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && std::string(argv[1]) == "--photos") return WritePhotos(argv[2], std::atol(argv[3]), argv + 4, argc - 4);
+    if (argc >= 5 && std::string(argv[1]) == "--photos")
+        return WritePhotos(argv[2], std::atol(argv[3]), argv + 4, argc - 4);
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: pelquaro_make_tree DIR SMALL_FILES LARGE_FILES LARGE_MIB\n"

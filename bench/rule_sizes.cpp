@@ -1,6 +1,6 @@
 // The byte rule over cached files of one size after another, through a view
 // against read in pieces of 1 MiB, and as the command line reads them
-// (FileUse::kEveryByteRead, which chooses on Linux: mapped_file.h). Each size
+// (FileUse::kEveryByteRead, which chooses on Linux: opened_file.h). Each size
 // has 128 MiB of files of random bytes (more than a processor's caches hold,
 // so that the bytes come from memory, as a folder's do), written into DIR
 // once; then RUNS rounds, each over all the files of a size the three ways,
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "examine/examination/file_reading.h"
 #include "examine/examine.h"
 
@@ -47,7 +47,7 @@ bool WriteRandomFile(const std::string& path, std::size_t size, std::mt19937_64&
 double SearchAll(const std::vector<std::string>& paths, FileUse use) {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& path : paths) {
-        MappedFile file;
+        OpenedFile file;
         const OpenStatus opened = file.Open(path.c_str(), PathPolicy::kSystem, use);
         if (opened != OpenStatus::kMapped && opened != OpenStatus::kOpened) return -1;
         if (FindCountByRule(file, kCountEntryPattern, kCountEntryPatternLength)) return -1;
@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     std::mt19937_64 random(5);
     mkdir(root.c_str(), 0755);
-    std::printf("the byte rule over %llu MiB of cached files of each size, one thread: pieces of 1 MiB read\n"
-                "in turn, and the command line's choice, against a view (medians of %d rounds; below 1, faster)\n",
-                static_cast<unsigned long long>(kBytesPerSize >> 20), runs);
+    std::printf(
+        "the byte rule over %llu MiB of cached files of each size, one thread: pieces of 1 MiB read\n"
+        "in turn, and the command line's choice, against a view (medians of %d rounds; below 1, faster)\n",
+        static_cast<unsigned long long>(kBytesPerSize >> 20), runs);
     for (std::size_t size = 64 << 10; size <= (std::size_t(64) << 20); size *= 4) {
         const std::string folder = root + "/" + std::to_string(size);
         mkdir(folder.c_str(), 0755);
@@ -104,10 +105,11 @@ int main(int argc, char** argv) {
             piecesRatios.push_back(taken[1] / taken[0]);
             chosenRatios.push_back(taken[2] / taken[0]);
         }
-        std::printf("  %6zu KiB files (%4zu): view %.4f s, pieces %.4f s, chosen %.4f s; pieces / view %.2f, "
-                    "chosen / view %.2f\n",
-                    size >> 10, paths.size(), Median(seconds[0]), Median(seconds[1]), Median(seconds[2]),
-                    Median(piecesRatios), Median(chosenRatios));
+        std::printf(
+            "  %6zu KiB files (%4zu): view %.4f s, pieces %.4f s, chosen %.4f s; pieces / view %.2f, "
+            "chosen / view %.2f\n",
+            size >> 10, paths.size(), Median(seconds[0]), Median(seconds[1]), Median(seconds[2]), Median(piecesRatios),
+            Median(chosenRatios));
     }
     return 0;
 }

@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
     std::printf("reading it in passes (first read, then whole blocks):\n");
     for (std::size_t p = 0; p < plans.size(); ++p) {
         std::printf("  %-30s %.3f reads, %8.0f bytes read per file; %.1f%% viewed; at most %llu passes\n",
-                    plans[p].name, static_cast<double>(costs[p].reads) / files, static_cast<double>(costs[p].bytes) / files,
-                    100.0 * static_cast<double>(costs[p].mapped) / files,
+                    plans[p].name, static_cast<double>(costs[p].reads) / files,
+                    static_cast<double>(costs[p].bytes) / files, 100.0 * static_cast<double>(costs[p].mapped) / files,
                     static_cast<unsigned long long>(costs[p].mostPasses));
     }
     return 0;

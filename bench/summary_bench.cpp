@@ -67,9 +67,9 @@ void DateOf(std::size_t i, char* taken) {
 }
 
 struct Measured {
-    double kept;         // bytes a file once all are added, besides its path
-    double peak;         // bytes a file at the peak, besides its path
-    double blocks;       // heap blocks held a file once all are added (each costs the allocator's own bytes too)
+    double kept;    // bytes a file once all are added, besides its path
+    double peak;    // bytes a file at the peak, besides its path
+    double blocks;  // heap blocks held a file once all are added (each costs the allocator's own bytes too)
 };
 
 Measured Summary(std::size_t files, std::size_t pathLength) {

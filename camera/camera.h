@@ -21,8 +21,9 @@ inline constexpr char kNetworkCamerasNotListed[] =
 
 // What to say when no camera is connected.
 inline const std::string kNoCameraFound =
-    std::string("no camera found: connect the camera with its USB cable and switch it on (where it asks how to "
-                "connect, choose PTP or \"PC connection\"), then try again; ") +
+    std::string(
+        "no camera found: connect the camera with its USB cable and switch it on (where it asks how to "
+        "connect, choose PTP or \"PC connection\"), then try again; ") +
     kNetworkCamerasNotListed;
 
 struct ConnectedCamera {
@@ -47,7 +48,7 @@ struct CameraAnswer {
     std::string name;
     // kCount or kNoCount; kCannotOpen when the camera could not be asked or
     // read. The method is kBodyCounter for the body's own counter, else
-    // kStructured (the photo's structure). The camera's facts are those the
+    // kExif (the photo's structure). The camera's facts are those the
     // body reports, or, for a photo, the photo's own.
     Examination examination;
     // For standard error, or empty: why the camera could not be asked, why

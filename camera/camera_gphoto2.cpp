@@ -20,8 +20,8 @@ std::string PhotoName(std::string port, const CardPhoto& photo) {
 }
 
 // Letters and digits only, in upper case: "Canon EOS 5D Mark III" and
-// "CANON EOS 5D MARK III" are the same model, and Nikon's "D850" is within
-// its files' "NIKON D850".
+// "CANON EOS 5D MARK III" are the same model, and the 0x00A7 maker's "D850"
+// is within its files' "MAKER D850".
 std::string ModelKey(const char* model) {
     std::string key;
     for (const char* c = model; *c != 0; ++c)
@@ -53,12 +53,8 @@ std::string CounterClause(const std::string& port, CounterAbsence absence) {
     return {};
 }
 
-Examination CannotAsk() {
-    Examination examination;
-    examination.status = ExamineStatus::kCannotOpen;
-    examination.method = CountMethod::kBodyCounter;  // what is tried first
-    return examination;
-}
+// The camera could not be asked: said of its counter, what is tried first.
+Examination CannotAsk() { return NothingRead(ExamineStatus::kCannotOpen, CountMethod::kBodyCounter); }
 
 }  // namespace
 
@@ -82,9 +78,7 @@ CameraAnswer AnswerOf(CameraSession& session) {
         return answer;
     }
     // No counter: the newest photo on the card, read as --exif reads a file.
-    Examination nothing;
-    nothing.status = ExamineStatus::kNoCount;
-    nothing.method = CountMethod::kStructured;
+    Examination nothing = NothingRead(ExamineStatus::kNoCount, CountMethod::kExif);
     nothing.camera = body.camera;
     CardPhoto photo;
     switch (session.FindNewestPhoto(&photo)) {
@@ -110,8 +104,7 @@ CameraAnswer AnswerOf(CameraSession& session) {
              : PhotoReading();
     switch (reading.outcome) {
     case PhotoReading::Outcome::kReadFailed:
-        answer.examination = CannotAsk();
-        answer.examination.method = CountMethod::kStructured;
+        answer.examination = NothingRead(ExamineStatus::kCannotOpen, CountMethod::kExif);
         answer.message = session.failure();
         return answer;
     case PhotoReading::Outcome::kTooFar:

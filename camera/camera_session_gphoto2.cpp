@@ -1,14 +1,14 @@
 // One camera opened through libgphoto2 (LGPL, linked dynamically): its
 // body's report, its cards' newest photo, that photo's bytes.
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
-#include <netinet/in.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/handles_posix.h"
 #include "camera/camera_session.h"
 #include "camera/gphoto2_ports.h"
 #include "camera/network_port.h"
 #include "camera/photo_reading.h"
 #include "camera/usb_device.h"
-#include "base/handles_posix.h"
 
 namespace {
 
@@ -138,8 +138,9 @@ CameraSession::CameraSession(const std::string& model, const std::string& port)
     const int portIndex = code < GP_OK ? code : gp_port_info_list_lookup_path(portList, libraryPort.c_str());
     GPPortInfo portInfo;
     if (portIndex < GP_OK || gp_port_info_list_get_info(portList, portIndex, &portInfo) < GP_OK) {
-        failure_ = IsNetworkPort(port) ? "cannot reach the camera at " + port + ": libgphoto2 has no PTP/IP port driver here"
-                                       : "no camera at " + port;
+        failure_ = IsNetworkPort(port)
+                       ? "cannot reach the camera at " + port + ": libgphoto2 has no PTP/IP port driver here"
+                       : "no camera at " + port;
         return;
     }
     gp_camera_set_abilities(camera, abilities);
@@ -197,7 +198,8 @@ void CameraSession::FailOnNetwork(const std::string& doing, int code) {
                    ": the camera is busy: let it finish (a photo being saved, a menu open) and try again";
         return;
     }
-    const bool broken = code == GP_ERROR || code == GP_ERROR_IO || code == GP_ERROR_IO_READ || code == GP_ERROR_IO_WRITE;
+    const bool broken = code == GP_ERROR || code == GP_ERROR_IO || code == GP_ERROR_IO_READ ||
+                        code == GP_ERROR_IO_WRITE;
     if (!opened && code == GP_ERROR_IO) {
         failure_ = "cannot connect to the camera at " + port_ + why +
                    ": switch it on, join it to this computer's network, set it to connect to a computer "

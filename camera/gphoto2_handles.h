@@ -1,4 +1,4 @@
-// The owners of libgphoto2's objects (see examine/owner.h). Internal to
+// The owners of libgphoto2's objects (see base/owner.h). Internal to
 // camera/ (and its tests).
 #pragma once
 

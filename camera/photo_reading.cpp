@@ -16,7 +16,7 @@ PhotoReading ReadPhotoStructure(std::uint64_t fileSize, const ReadPhotoBytes& re
 
 Examination ExaminationOf(const StructuredReading& reading) {
     Examination examination;
-    examination.method = CountMethod::kStructured;
+    examination.method = CountMethod::kExif;
     examination.camera = reading.camera;
     TakeReading(&examination, reading);
     return examination;

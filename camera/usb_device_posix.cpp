@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/handles_posix.h"
+
 namespace {
 
 bool AllDigits(std::string_view text) {
@@ -54,17 +56,18 @@ std::vector<Holder> ProgramsHolding(const std::string& path) {
     std::vector<Holder> holders;
     struct stat target;
     if (stat(path.c_str(), &target) != 0) return holders;
-    DIR* processes = opendir("/proc");
-    if (processes == nullptr) return holders;
+    // Owned, so that each is closed when an allocation below fails too.
+    const DirectoryStream processes(opendir("/proc"));
+    if (!processes) return holders;
     const std::string self = std::to_string(getpid());
-    while (const dirent* process = readdir(processes)) {
+    while (const dirent* process = readdir(processes.get())) {
         const std::string pid = process->d_name;
         if (!AllDigits(pid) || pid == self) continue;
         const std::string fds = "/proc/" + pid + "/fd";
-        DIR* descriptors = opendir(fds.c_str());
-        if (descriptors == nullptr) continue;  // another user's, or gone
+        const DirectoryStream descriptors(opendir(fds.c_str()));
+        if (!descriptors) continue;  // another user's, or gone
         bool holds = false;
-        while (const dirent* descriptor = readdir(descriptors)) {
+        while (const dirent* descriptor = readdir(descriptors.get())) {
             if (!AllDigits(descriptor->d_name)) continue;
             struct stat open;
             // The same device node, by identity rather than by name.
@@ -74,10 +77,8 @@ std::vector<Holder> ProgramsHolding(const std::string& path) {
                 break;
             }
         }
-        closedir(descriptors);
         if (holds) holders.push_back({std::atoi(pid.c_str()), ProcessName(pid)});
     }
-    closedir(processes);
     std::sort(holders.begin(), holders.end(), [](const Holder& a, const Holder& b) { return a.pid < b.pid; });
     return holders;
 }

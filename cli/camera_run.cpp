@@ -1,9 +1,7 @@
 #include "cli/camera_run.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +20,7 @@ void Say(const std::string& message) { std::fprintf(stderr, "pelquaro: %s\n", Es
 
 int Written() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kAllCounted;
-    Say(std::string("cannot write output: ") + std::strerror(errno));
+    Say(CannotWriteOutput());
     return kFailed;
 }
 

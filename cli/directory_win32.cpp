@@ -129,7 +129,8 @@ std::error_code ListDirectory(const DirectoryRef& opened, std::vector<DirectoryE
         if (!GetFileInformationByHandleEx(opened->handle.get(), batch, room.data(), listedSize)) {
             const DWORD error = GetLastError();
             // The root of an empty drive has not even "." and "..".
-            if (error == ERROR_NO_MORE_FILES || (error == ERROR_FILE_NOT_FOUND && batch == FileFullDirectoryRestartInfo))
+            if (error == ERROR_NO_MORE_FILES ||
+                (error == ERROR_FILE_NOT_FOUND && batch == FileFullDirectoryRestartInfo))
                 break;
             entries->clear();
             return ListingError(error);

@@ -1,10 +1,10 @@
 #include "cli/examine_entry.h"
 
 Examination ExamineEntry(const Directory* directory, const std::string& name, const std::string& path,
-                         PathPolicy policy, CountMethod method, Facts facts, BytesFrom from) {
-    if (policy == PathPolicy::kDialog && !DialogPathOf(path)) return NoDialogForm(method);
-    if (directory == nullptr) return Examine(path.c_str(), policy, method, facts, from);
-    return ExamineAt(DescriptorOf(*directory), name.c_str(), path.c_str(), policy, method, facts, from);
+                         const ExamineSettings& settings, BytesFrom from) {
+    if (settings.policy == PathPolicy::kDialog && !DialogPathOf(path)) return NoDialogForm(settings.method);
+    if (directory == nullptr) return Examine(path.c_str(), settings, from);
+    return ExamineAt(DescriptorOf(*directory), name.c_str(), path.c_str(), settings, from);
 }
 
 // Written into the dialog's report, a name with a control character could

@@ -7,15 +7,15 @@
 // its name exactly as listed (LongPathOf); the dialog is given the path as
 // it would be typed.
 Examination ExamineEntry(const Directory* directory, const std::string& name, const std::string& path,
-                         PathPolicy policy, CountMethod method, Facts facts, BytesFrom from) {
-    if (policy == PathPolicy::kSystem) {
-        if (directory == nullptr) return Examine(path.c_str(), policy, method, facts, from);
+                         const ExamineSettings& settings, BytesFrom from) {
+    if (settings.policy == PathPolicy::kSystem) {
+        if (directory == nullptr) return Examine(path.c_str(), settings, from);
         const std::wstring wide = LongPathOf(*directory, name);
-        return Examine(Wtf8FromUtf16(wide.data(), wide.size()).c_str(), policy, method, facts, from);
+        return Examine(Wtf8FromUtf16(wide.data(), wide.size()).c_str(), settings, from);
     }
     const std::optional<std::string> typed = DialogPathOf(path);
-    if (!typed) return NoDialogForm(method);
-    return Examine(typed->c_str(), policy, method, facts, from);
+    if (!typed) return NoDialogForm(settings.method);
+    return Examine(typed->c_str(), settings, from);
 }
 
 // The dialog is an ANSI program: its path box holds text in the ANSI code

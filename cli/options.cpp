@@ -16,63 +16,66 @@
 // At most 40 lines; the manual page (docs/pelquaro.1) holds the rest.
 // Cameras over USB are read through libgphoto2, which Windows builds never
 // have: there the help names no camera option.
-const char kUsage[] =
-    "Usage: " PELQUARO_COMMAND " [OPTIONS] PATH...\n"
+const char kUsage[] = "Usage: " PELQUARO_COMMAND
+                      " [OPTIONS] PATH...\n"
 #ifndef _WIN32
-    "       pelquaro --camera [--port PORT] [--json | --csv] [--summary]\n"
-    "       pelquaro --list-cameras\n"
+                      "       pelquaro --camera [--port PORT] [--json | --csv] [--summary]\n"
+                      "       pelquaro --list-cameras\n"
 #endif
-    "Tells how many times a camera's shutter was released, as the camera\n"
-    "recorded it in each photo, with the camera (make, model, serial number) and\n"
+                      "Tells how many times a camera's shutter was released, as the camera\n"
+                      "recorded it in each photo, with the camera (make, model, serial number) and\n"
 #ifndef _WIN32
-    "the date taken; or the count of each camera connected over USB, or of one\n"
-    "on Wi-Fi by its address. A folder is\n"
+                      "the date taken; or the count of each camera connected over USB, or of one\n"
+                      "on Wi-Fi by its address. A folder is\n"
 #else
-    "the date taken. A folder is\n"
+                      "the date taken. A folder is\n"
 #endif
-    "read like a card: every file under it.\n"
-    "\n"
-    "  -r, --recursive  walk folders with --raw too (the other forms always do)\n"
+                      "read like a card: every file under it.\n"
+                      "\n"
+                      "  -r, --recursive  walk folders with --raw too (the other forms always do)\n"
 #ifndef _WIN32
-    "  -j, --jobs N     examine N files at a time (1 to 256); by default one per\n"
-    "                   processor it may use, up to 4, and up to 16 from a device\n"
+                      "  -j, --jobs N     examine N files at a time (1 to 256); by default one per\n"
+                      "                   processor it may use, up to 4, and up to 16 from a device\n"
 #else
-    "  -j, --jobs N     taken, but Windows examines one file at a time (each is\n"
-    "                   opened unshared)\n"
+                      "  -j, --jobs N     taken, but Windows examines one file at a time (each is\n"
+                      "                   opened unshared)\n"
 #endif
-    "      --json       one JSON object per line per file\n"
-    "      --csv        the same fields as CSV, with a header row\n"
-    "      --summary    one record per camera body: the latest and earliest count,\n"
-    "                   releases per day, flags for files one body cannot explain\n"
-    "      --exif       the count from the file's structure only, never the byte rule\n"
-    "      --rule       the byte rule only: the dialog program's answer\n"
-    "      --raw        the dialog's report bytes (code page 936, CR LF)\n"
+                      "      --json       one JSON object per line per file\n"
+                      "      --csv        the same fields as CSV, with a header row\n"
+                      "      --summary    one record per camera body: the latest and earliest count,\n"
+                      "                   releases per day, flags for files one body cannot explain\n"
+                      "      --exif       the count from the file's structure only, never the byte rule\n"
+                      "      --rule       the byte rule only: the dialog program's answer\n"
+                      "      --raw        the dialog's report bytes (code page 936, CR LF)\n"
 #ifndef _WIN32
-    "      --camera     the count of each camera connected over USB\n"
-    "      --port PORT  with --camera, only the camera at PORT; ptpip:ADDRESS for a\n"
-    "                   camera on Wi-Fi; disk:FOLDER for a card's folder\n"
-    "      --list-cameras  the cameras connected over USB (not those on Wi-Fi)\n"
+                      "      --camera     the count of each camera connected over USB\n"
+                      "      --port PORT  with --camera, only the camera at PORT; ptpip:ADDRESS for a\n"
+                      "                   camera on Wi-Fi; disk:FOLDER for a card's folder\n"
+                      "      --list-cameras  the cameras connected over USB (not those on Wi-Fi)\n"
 #endif
-    "  -h, --help       show this help and exit\n"
-    "      --version    show the version and exit\n"
-    "\n"
-    "Examples:\n"
-    "  " PELQUARO_COMMAND " DSC_0001.NEF                count, camera and date of one photo\n"
-    "  " PELQUARO_COMMAND " --summary /media/card       how much each body on the card was used\n"
-    "  " PELQUARO_COMMAND " --csv Photos > counts.csv   a spreadsheet of every photo\n"
+                      "  -h, --help       show this help and exit\n"
+                      "      --version    show the version and exit\n"
+                      "\n"
+                      "Examples:\n"
+                      "  " PELQUARO_COMMAND
+                      " DSC_0001.NEF                count, camera and date of one photo\n"
+                      "  " PELQUARO_COMMAND
+                      " --summary /media/card       how much each body on the card was used\n"
+                      "  " PELQUARO_COMMAND
+                      " --csv Photos > counts.csv   a spreadsheet of every photo\n"
 #ifndef _WIN32
-    "  pelquaro --camera                    the count of the camera plugged in\n"
-    "  pelquaro --camera --port ptpip:192.168.1.20   that of a camera on Wi-Fi\n"
+                      "  pelquaro --camera                    the count of the camera plugged in\n"
+                      "  pelquaro --camera --port ptpip:192.168.1.20   that of a camera on Wi-Fi\n"
 #endif
-    "\n"
-    "Exit status: 0 every photo gave a count, 1 some gave none (or there was\n"
-    "none), 2 some path could not be opened, the arguments were wrong, or the\n"
-    "run could not go on; 128 + N when signal N ended it.\n"
+                      "\n"
+                      "Exit status: 0 every photo gave a count, 1 some gave none (or there was\n"
+                      "none), 2 some path could not be opened, the arguments were wrong, or the\n"
+                      "run could not go on; 128 + N when signal N ended it.\n"
 #ifndef _WIN32
-    "The manual page, pelquaro(1), says the rest: what each count counts, every\n"
-    "field, how names are shown, the summary's flags, cameras.\n"
+                      "The manual page, pelquaro(1), says the rest: what each count counts, every\n"
+                      "field, how names are shown, the summary's flags, cameras.\n"
 #else
-    "README.txt beside this program says the rest.\n"
+                      "README.txt beside this program says the rest.\n"
 #endif
     ;
 
@@ -116,7 +119,7 @@ ParseOutcome CheckCameraArguments(CameraMode camera, const char* option, const s
     if (port && port->empty()) return wrong("--port needs a PORT");
     options->camera = camera;
     options->port = port.value_or("");
-    options->method = CountMethod::kStructured;
+    options->method = CountMethod::kExif;
     return ParseOutcome::kRun;
 }
 
@@ -140,7 +143,7 @@ ParseOutcome ParseArguments(int argc, const char* const* argv, Options* options,
         } else if (std::strcmp(argument, "--raw") == 0) {
             options->format = OutputFormat::kRaw;
         } else if (std::strcmp(argument, "--exif") == 0) {
-            method = CountMethod::kStructured;
+            method = CountMethod::kExif;
         } else if (std::strcmp(argument, "--rule") == 0) {
             method = CountMethod::kRule;
         } else if (std::strcmp(argument, "--json") == 0) {

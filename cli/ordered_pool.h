@@ -159,7 +159,8 @@ private:
 
     // Under the lock: whether what the submitting thread waits for is done.
     bool AwaitedDone() const {
-        return awaitedFront_ != kNothingAwaited && slots_[awaitedFront_ % kWindow].done.load(std::memory_order_acquire) &&
+        return awaitedFront_ != kNothingAwaited &&
+               slots_[awaitedFront_ % kWindow].done.load(std::memory_order_acquire) &&
                slots_[awaitedLast_ % kWindow].done.load(std::memory_order_acquire);
     }
 
@@ -241,9 +242,9 @@ private:
     std::size_t awaitedFront_ = kNothingAwaited;
     std::size_t awaitedLast_ = 0;
     bool finishing_ = false;
-    bool deviceRead_ = false;   // a worker's jobs read from a device
+    bool deviceRead_ = false;       // a worker's jobs read from a device
     bool lastJudgedDevice_ = true;  // the last judgement of a worker's jobs: from a device
-    bool startFailed_ = false;  // a worker could not be started
+    bool startFailed_ = false;      // a worker could not be started
     std::vector<std::thread> workers_;
 };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/terminal.h"
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "output/escape.h"
 
 std::string Reason(int error) {
@@ -66,7 +66,8 @@ void Printer::Put(const std::string& path, const Examination& examination, const
     }
     if (explain && examination.status == ExamineStatus::kCannotOpen) {
         progress_.Erase();
-        WriteText(stderr, "pelquaro: cannot open " + EscapedPathForDisplay(path) + ": " + Reason(examination.error) + "\n");
+        WriteText(stderr,
+                  "pelquaro: cannot open " + EscapedPathForDisplay(path) + ": " + Reason(examination.error) + "\n");
     }
     if (!(IsNotAPhoto(examination) && walked)) {
         exitStatus_ = Worse(exitStatus_, StatusOf(examination, options_.format == OutputFormat::kRaw));
@@ -106,7 +107,7 @@ void Printer::FinishCutShort(int signal) {
 
 void Printer::AppendSummary() {
     // Summing many files takes a while, and writes nothing: a signal's end
-    // waits for it (terminal.h).
+    // waits for it (run_policy.h).
     const EndSignalWaits summing;
     const std::vector<BodySummary> bodies = summary_.Bodies();
     switch (options_.format) {
@@ -120,7 +121,7 @@ void Printer::AppendSummary() {
 void Printer::SayNotPhotos() {
     if (notPhotos_.count() == 0) return;
     // The closing line, after all the output.
-    if (std::fflush(stdout) != 0) policy_.Stop(std::string("cannot write output: ") + std::strerror(errno));
+    policy_.Flush();
     progress_.Erase();
     WriteText(stderr, "pelquaro: " + notPhotos_.Sentence() + "\n");
 }

@@ -24,7 +24,11 @@ void RunPolicy::StopIfSignalled() {
 void RunPolicy::Write(const std::string& output, Output kind) {
     const bool written = kind == Output::kText ? WriteText(stdout, output)
                                                : std::fwrite(output.data(), 1, output.size(), stdout) == output.size();
-    if (!written || std::ferror(stdout)) Stop(std::string("cannot write output: ") + std::strerror(errno));
+    if (!written || std::ferror(stdout)) Stop(CannotWriteOutput());
+}
+
+void RunPolicy::Flush() {
+    if (std::fflush(stdout) != 0) Stop(CannotWriteOutput());
 }
 
 void RunPolicy::Stop(const std::string& why) {
@@ -37,6 +41,11 @@ void RunPolicy::End(int status) {
     progress_.Erase();
     std::fflush(stdout);
     std::_Exit(status);
+}
+
+std::string CannotWriteOutput() {
+    const int error = errno;  // before anything else can change it
+    return std::string("cannot write output: ") + std::strerror(error);
 }
 
 bool IsOutOfDescriptors(int error) {

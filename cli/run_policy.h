@@ -26,6 +26,9 @@ public:
     // can be said.
     enum class Output { kText, kBytes };
     void Write(const std::string& output, Output kind = Output::kText);
+    // Writes out what standard output holds; output that cannot be written
+    // stops the run.
+    void Flush();
     // Says why on standard error and ends the run at once, failed.
     [[noreturn]] void Stop(const std::string& why);
 
@@ -38,5 +41,32 @@ private:
     std::function<void(int)> lastWords_;
 };
 
+// What the program says, after "pelquaro: ", when its output cannot be
+// written (errno says why): a run, --help and --version, the cameras' lines.
+std::string CannotWriteOutput();
+
 // Whether `error` (an errno value) says no file descriptor is left.
 bool IsOutOfDescriptors(int error);
+
+// ---- The signals that end a run (run_policy_posix.cpp, run_policy_win32.cpp)
+
+// From now on SIGINT, SIGTERM and SIGHUP (those not ignored at start) only
+// note that they came: the run then ends between two lines (EndSignal). On
+// POSIX, a run that has not ended 750 ms after the signal (its
+// output blocked: a pipe nobody reads, a reader stopped) is ended there,
+// with 128 + the signal, whatever its output holds.
+void CatchEndSignals();
+// The signal that asked the run to end (the first, when several came), or 0.
+int EndSignal();
+
+// While one lives, the end 750 ms after a signal waits, and the 750 ms
+// count from its end: the work in hand (the summary being summed) is the
+// run's last words and ends by itself. Only work that writes nothing may be
+// held so.
+class EndSignalWaits {
+public:
+    EndSignalWaits();
+    ~EndSignalWaits();
+    EndSignalWaits(const EndSignalWaits&) = delete;
+    EndSignalWaits& operator=(const EndSignalWaits&) = delete;
+};

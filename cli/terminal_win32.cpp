@@ -4,7 +4,6 @@
 #include <io.h>
 
 #include <algorithm>
-#include <csignal>
 
 #include "base/handles_win32.h"
 #include "base/wtf8.h"
@@ -56,21 +55,3 @@ bool WriteText(std::FILE* stream, const std::string& text) {
     }
     return true;
 }
-
-namespace {
-
-volatile std::sig_atomic_t g_endSignal = 0;
-
-void NoteEndSignal(int signal) { g_endSignal = signal; }
-
-}  // namespace
-
-void CatchEndSignals() {
-    std::signal(SIGINT, NoteEndSignal);
-    std::signal(SIGTERM, NoteEndSignal);
-}
-
-int EndSignal() { return g_endSignal; }
-
-EndSignalWaits::EndSignalWaits() {}
-EndSignalWaits::~EndSignalWaits() {}

@@ -3,7 +3,7 @@
 // count line once the rule has found the count.
 #include "examine/examine.h"
 
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "examine/examination/file_reading.h"
 #include "examine/examination/report.h"
 #include "examine/rule/scan.h"
@@ -16,10 +16,10 @@ bool ScanForCount(const unsigned char* data, std::uint32_t length, const unsigne
 }
 
 bool ExamineFile(const char* path, const unsigned char* pattern, std::uint32_t patternLength, std::ostream& report) {
-    MappedFile file;
+    OpenedFile file;
     switch (file.Open(path, PathPolicy::kDialog)) {
     case OpenStatus::kCannotOpen: WriteCannotOpenLine(report); return false;
-    case OpenStatus::kNotMapped: return false;
+    case OpenStatus::kEmpty: return false;
     case OpenStatus::kMapped:
     case OpenStatus::kOpened: break;
     }

@@ -10,7 +10,7 @@
 
 #include "base/owner.h"
 
-// A hook set with SetWindowsHookEx (the kernel's handles: examine/handles_win32.h).
+// A hook set with SetWindowsHookEx (the kernel's handles: base/handles_win32.h).
 struct HookKind {
     using Handle = HHOOK;
     static Handle Invalid() { return nullptr; }

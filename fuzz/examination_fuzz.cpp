@@ -21,7 +21,7 @@
 #include "examine/examine.h"
 #include "examine/structure/structure.h"
 #include "examine/rule/scan.h"
-#include "tests/test_bytes.h"
+#include "tests/support/test_bytes.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ std::string ExpectedReport(std::size_t size, std::optional<std::uint32_t> count)
 }
 
 ExamineStatus ExpectedStatus(std::size_t size, std::optional<std::uint32_t> count) {
-    if (size == 0) return ExamineStatus::kNotMapped;
+    if (size == 0) return ExamineStatus::kEmpty;
     return count ? ExamineStatus::kCount : ExamineStatus::kNoCount;
 }
 
@@ -89,7 +89,7 @@ Examination ExpectedAnswer(std::size_t size, CountMethod reading, const Structur
                            std::optional<std::uint32_t> ruleCount, bool withCamera, bool structureRead) {
     Examination expected;
     if (size == 0) {
-        expected.status = ExamineStatus::kNotMapped;
+        expected.status = ExamineStatus::kEmpty;
         return expected;
     }
     TakeAnswer(&expected, reading, structureRead ? &whole : nullptr, ruleCount);
@@ -121,12 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ShutterCounts structured = whole.counts;
     const std::optional<std::uint32_t> structuredCount = structured.count;
     std::ostringstream structuredReport;
-    const Examination byStructure = ExamineWithReport(structuredReport, Path().c_str(), CountMethod::kStructured);
+    const Examination byStructure = ExamineWithReport(structuredReport, Path().c_str(), CountMethod::kExif);
     Expect(byStructure.status == ExpectedStatus(size, structuredCount), "structure: status", byStructure,
            structuredReport.str());
     Expect(!structuredCount || byStructure.count == *structuredCount, "structure: count", byStructure,
            structuredReport.str());
-    Expect(SameAnswer(byStructure, ExpectedAnswer(size, CountMethod::kStructured, whole, std::nullopt, true, true)),
+    Expect(SameAnswer(byStructure, ExpectedAnswer(size, CountMethod::kExif, whole, std::nullopt, true, true)),
            "structure: every field", byStructure, structuredReport.str());
     // The dialog's form gives no count that can be set back as a shutter count.
     Expect(structuredReport.str() == ExpectedReport(size, structured.countResets ? std::nullopt : structuredCount),
@@ -138,11 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Examination best = ExamineWithReport(bestReport, Path().c_str(), CountMethod::kBest);
     Expect(best.status == ExpectedStatus(size, bestCount), "default: status", best, bestReport.str());
     Expect(!bestCount || best.count == *bestCount, "default: count", best, bestReport.str());
-    Expect(size == 0 || best.method == (known ? CountMethod::kStructured : CountMethod::kRule), "default: method", best,
+    Expect(size == 0 || best.method == (known ? CountMethod::kExif : CountMethod::kRule), "default: method", best,
            bestReport.str());
     // What the count counts and why there is none come with the count from the reading that answered; the
     // camera's facts come from the structure whichever answered.
-    const CountMethod bestReading = known ? CountMethod::kStructured : CountMethod::kRule;
+    const CountMethod bestReading = known ? CountMethod::kExif : CountMethod::kRule;
     const Examination expectedBest =
         ExpectedAnswer(size, bestReading, whole, known ? std::nullopt : ruleCount, true, true);
     Expect(SameAnswer(best, expectedBest), "default: every field", best, bestReport.str());
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            "rule: every field", byRule, report.str());
     // The command line's: the system's path policy, the camera's facts read whatever the reading.
     for (const CountMethod method : {CountMethod::kBest, CountMethod::kRule}) {
-        const Examination line = Examine(Path().c_str(), PathPolicy::kSystem, method, Facts::kWithCamera);
+        const Examination line = Examine(Path().c_str(), {PathPolicy::kSystem, method, Facts::kWithCamera});
         const CountMethod answering = method == CountMethod::kBest ? bestReading : CountMethod::kRule;
         const std::optional<std::uint32_t> lineRule = answering == CountMethod::kRule ? ruleCount : std::nullopt;
         Expect(SameAnswer(line, ExpectedAnswer(size, answering, whole, lineRule, true, true)),

@@ -27,7 +27,7 @@
 
 #include "examine/structure/structure.h"
 #include "examine/makernote/makernote.h"
-#include "tests/png_bytes.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ const char* StatusName(ExamineStatus status) {
     switch (status) {
     case ExamineStatus::kCount: return "count";
     case ExamineStatus::kNoCount: return "no-count";
-    case ExamineStatus::kNotMapped: return "empty";
+    case ExamineStatus::kEmpty: return "empty";
     case ExamineStatus::kCannotOpen: return "cannot-open";
     }
     return "cannot-open";
@@ -229,7 +229,7 @@ std::string CountText(const Examination& examination) {
     case ExamineStatus::kCount: return std::to_string(examination.count);
     case ExamineStatus::kNoCount:
         return examination.mechanical ? std::to_string(*examination.mechanical) + " " + kMechanicalMark : kNoCountText;
-    case ExamineStatus::kNotMapped: return "empty";
+    case ExamineStatus::kEmpty: return "empty";
     case ExamineStatus::kCannotOpen: return "cannot open";
     }
     return "cannot open";
@@ -295,7 +295,8 @@ std::string NotPhotos::Sentence() const {
     std::vector<std::pair<std::string, std::size_t>> kinds(kinds_.begin(), kinds_.end());
     std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     constexpr std::size_t kShown = 6;
-    std::string sentence = std::to_string(count_) + (count_ == 1 ? " file was not a photo: " : " files were not photos: ");
+    std::string sentence =
+        std::to_string(count_) + (count_ == 1 ? " file was not a photo: " : " files were not photos: ");
     std::size_t rest = 0;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (i >= kShown) {

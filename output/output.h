@@ -90,9 +90,7 @@ private:
     std::size_t count_ = 0;
 };
 
-inline bool IsNotAPhoto(const Examination& examination) {
-    return examination.noCount == NoCountReason::kNotAPhoto;
-}
+inline bool IsNotAPhoto(const Examination& examination) { return examination.noCount == NoCountReason::kNotAPhoto; }
 
 // Adds one examined file, named `path` as the other forms name it, to the
 // summary per body: a file that opened, with or without a count; one that

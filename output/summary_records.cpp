@@ -56,7 +56,9 @@ std::string PerDay(double perDay) {
     return text;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string Plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 // Whether the body's counts can be set back; none when it gave no count.
 std::optional<bool> CountsReset(const BodySummary& body) {
@@ -72,8 +74,8 @@ std::string TakenOf(const std::optional<BodyPhoto>& photo) { return photo ? phot
 
 // A file as a flag names it; its firmware too where `withFirmware`.
 std::string Named(const CountedFile& file, bool withFirmware) {
-    std::string text = std::to_string(file.count) + " in " + EscapedPathForDisplay(file.path) + " (" +
-                       EscapedForDisplay(file.taken);
+    std::string text =
+        std::to_string(file.count) + " in " + EscapedPathForDisplay(file.path) + " (" + EscapedForDisplay(file.taken);
     if (withFirmware)
         text += file.firmware.empty() ? ", firmware unknown" : ", firmware " + EscapedForDisplay(file.firmware);
     return text + ")";
@@ -90,9 +92,9 @@ std::vector<std::vector<std::string>> FlagParts(const BodySummary& body) {
                          "later " + Named(pair.later, firmwareChanged)});
     }
     if (body.tooFast)
-        flags.push_back({"count rose faster than any camera releases (" + std::to_string(kMostReleasesPerSecond) +
-                             " a second):",
-                         Named(body.tooFast->earlier, false), "to " + Named(body.tooFast->later, false)});
+        flags.push_back(
+            {"count rose faster than any camera releases (" + std::to_string(kMostReleasesPerSecond) + " a second):",
+             Named(body.tooFast->earlier, false), "to " + Named(body.tooFast->later, false)});
     if (!body.serialAlsoOn.empty()) {
         std::vector<std::string> parts = {"the same serial number on"};
         for (std::size_t i = 0; i < body.serialAlsoOn.size(); ++i)
@@ -195,7 +197,10 @@ std::vector<std::pair<NoCountReason, std::size_t>> Reasons(const BodySummary& bo
 std::string ReasonsCsv(const BodySummary& body) {
     std::string text;
     for (const auto& reason : Reasons(body))
-        text.append(text.empty() ? "" : ";").append(NoCountCode(reason.first)).append(":").append(std::to_string(reason.second));
+        text.append(text.empty() ? "" : ";")
+            .append(NoCountCode(reason.first))
+            .append(":")
+            .append(std::to_string(reason.second));
     return text;
 }
 
@@ -204,7 +209,8 @@ std::string ReasonsCsv(const BodySummary& body) {
 std::vector<std::string> BodyLine(const BodySummary& body) {
     const std::string camera = CameraName(body.make, body.model);
     std::vector<std::string> parts = {(camera.empty() ? std::string(kCameraUnknown) : EscapedForDisplay(camera)) + ",",
-                                      "serial " + (body.serial.empty() ? std::string(kUnknown) : EscapedForDisplay(body.serial))};
+                                      "serial " + (body.serial.empty() ? std::string(kUnknown)
+                                                                       : EscapedForDisplay(body.serial))};
     if (!body.firmware.empty()) {
         parts.back() += ",";
         parts.push_back("firmware " + EscapedForDisplay(body.firmware));
@@ -233,7 +239,8 @@ void AppendBodiesWithoutCount(std::string* out, const std::vector<const BodySumm
         std::string key(MakerWord(body->make));
         for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         Maker& maker = makers[{key.empty(), key}];
-        if (maker.bodies++ == 0) maker.name = key.empty() ? "maker unknown" : EscapedForDisplay(std::string(MakerWord(body->make)));
+        if (maker.bodies++ == 0)
+            maker.name = key.empty() ? "maker unknown" : EscapedForDisplay(std::string(MakerWord(body->make)));
         maker.files += body->files;
         for (std::size_t i = 0; i < kNoCountReasons; ++i) maker.reasons[i] += body->noCountFiles[i];
         if (body->noCountFiles[static_cast<std::size_t>(NoCountReason::kBodyRecordsNone)] != 0) {
@@ -254,11 +261,11 @@ void AppendBodiesWithoutCount(std::string* out, const std::vector<const BodySumm
             parts.push_back(std::to_string(maker.reasons[i]) + " " + ReasonWords(reason));
             if (reason == NoCountReason::kBodyRecordsNone && maker.bodiesOverUsb != 0) {
                 const std::size_t n = maker.bodiesOverUsb;
-                parts.push_back(n == maker.bodiesWritingNone
-                                    ? (n == 1 ? "(this body tells its count over USB)"
-                                              : "(these bodies tell their count over USB)")
-                                    : "(" + std::to_string(n) + " of these bodies " +
-                                          (n == 1 ? "tells its" : "tell their") + " count over USB)");
+                parts.push_back(
+                    n == maker.bodiesWritingNone
+                        ? (n == 1 ? "(this body tells its count over USB)" : "(these bodies tell their count over USB)")
+                        : "(" + std::to_string(n) + " of these bodies " + (n == 1 ? "tells its" : "tell their") +
+                              " count over USB)");
             }
         }
         AppendWrapped(out, "  ", "    ", parts);
@@ -301,7 +308,8 @@ void AppendSummaryHuman(std::string* out, const std::vector<BodySummary>& bodies
                        photo.taken.empty() ? std::string(kDateUnknown) : EscapedForDisplay(photo.taken), std::string()};
         };
         std::vector<Row> rows = {row("latest", *body.latest, body.highestMechanical)};
-        if (body.earliest && (body.earliest->count != body.latest->count || body.earliest->taken != body.latest->taken)) {
+        if (body.earliest &&
+            (body.earliest->count != body.latest->count || body.earliest->taken != body.latest->taken)) {
             rows.push_back(row("earliest", *body.earliest, body.lowestMechanical));
             rows.back()[4] = "per day " + (body.releasesPerDay ? PerDay(*body.releasesPerDay) : std::string("-"));
         }
@@ -378,21 +386,51 @@ void AppendSummaryJson(std::string* out, const std::vector<BodySummary>& bodies)
 }
 
 void AppendSummaryCsv(std::string* out, const std::vector<BodySummary>& bodies) {
-    AppendCsvRecord(out, {"make", "model", "serial", "firmware", "files", "counted_files", "latest_count",
-                          "latest_taken", "earliest_count", "earliest_taken", "lowest_count", "lowest_taken",
-                          "highest_count", "highest_taken", "lowest_mechanical_count", "highest_mechanical_count",
-                          "count_resets", "releases_per_day", "no_count", "usb_counter", "flags"});
+    AppendCsvRecord(out, {"make",
+                          "model",
+                          "serial",
+                          "firmware",
+                          "files",
+                          "counted_files",
+                          "latest_count",
+                          "latest_taken",
+                          "earliest_count",
+                          "earliest_taken",
+                          "lowest_count",
+                          "lowest_taken",
+                          "highest_count",
+                          "highest_taken",
+                          "lowest_mechanical_count",
+                          "highest_mechanical_count",
+                          "count_resets",
+                          "releases_per_day",
+                          "no_count",
+                          "usb_counter",
+                          "flags"});
     for (const BodySummary& body : bodies) {
         std::string flags;
-        for (const std::vector<std::string>& flag : FlagParts(body)) flags.append(flags.empty() ? "" : "\n").append(Joined(flag));
-        AppendCsvRecord(out, {body.make, body.model, body.serial, body.firmware, std::to_string(body.files),
-                              std::to_string(body.countedFiles), NumberText(CountOf(body.latest)), TakenOf(body.latest),
-                              NumberText(CountOf(body.earliest)), TakenOf(body.earliest),
-                              body.lowest ? std::to_string(body.lowest->count) : "", body.lowest ? body.lowest->taken : "",
+        for (const std::vector<std::string>& flag : FlagParts(body))
+            flags.append(flags.empty() ? "" : "\n").append(Joined(flag));
+        AppendCsvRecord(out, {body.make,
+                              body.model,
+                              body.serial,
+                              body.firmware,
+                              std::to_string(body.files),
+                              std::to_string(body.countedFiles),
+                              NumberText(CountOf(body.latest)),
+                              TakenOf(body.latest),
+                              NumberText(CountOf(body.earliest)),
+                              TakenOf(body.earliest),
+                              body.lowest ? std::to_string(body.lowest->count) : "",
+                              body.lowest ? body.lowest->taken : "",
                               body.highest ? std::to_string(body.highest->count) : "",
-                              body.highest ? body.highest->taken : "", NumberText(body.lowestMechanical),
-                              NumberText(body.highestMechanical), BoolText(CountsReset(body)),
-                              body.releasesPerDay ? PerDay(*body.releasesPerDay) : "", ReasonsCsv(body),
-                              BoolText(body.usbCounter), flags});
+                              body.highest ? body.highest->taken : "",
+                              NumberText(body.lowestMechanical),
+                              NumberText(body.highestMechanical),
+                              BoolText(CountsReset(body)),
+                              body.releasesPerDay ? PerDay(*body.releasesPerDay) : "",
+                              ReasonsCsv(body),
+                              BoolText(body.usbCounter),
+                              flags});
     }
 }

@@ -80,10 +80,7 @@ void Answer(FileReading* file, std::optional<std::uint32_t> ruleCount) {
 
 // Ends the reading with `status` and nothing found, in the reading it was at.
 void EndWith(FileReading* file, ExamineStatus status, bool notRead) {
-    Examination ended;
-    ended.status = status;
-    ended.method = file->examination.method;
-    file->examination = ended;
+    file->examination = NothingRead(status, file->examination.method);
     file->notRead = notRead;
     file->done = true;
     file->rule.reset();
@@ -109,12 +106,7 @@ void AfterStructure(FileReading* file) {
 }
 
 const Examination& ExaminationOf(const FileReading* file) {
-    static const Examination notOpened = [] {
-        Examination examination;
-        examination.status = ExamineStatus::kNoCount;
-        examination.method = FirstReading(CountMethod::kBest);
-        return examination;
-    }();
+    static const Examination notOpened = NothingRead(ExamineStatus::kNoCount, CountMethod::kBest);
     return file != nullptr && file->done ? file->examination : notOpened;
 }
 
@@ -135,7 +127,7 @@ EMSCRIPTEN_KEEPALIVE FileReading* pq_open(double size, double sliceBytes) {
     if (!(size >= 0) || !(sliceBytes >= 1) || sliceBytes > kMaxSlice) return nullptr;
     auto* file = new (std::nothrow) FileReading(static_cast<std::uint64_t>(size), static_cast<std::size_t>(sliceBytes));
     if (file != nullptr && file->fileSize == 0) {  // nothing to read, as the command line says of it
-        file->examination.status = ExamineStatus::kNotMapped;
+        file->examination = NothingRead(ExamineStatus::kEmpty, CountMethod::kBest);
         file->done = true;
     }
     return file;

@@ -1,6 +1,6 @@
 #include "examine/examination/examination.h"
 
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "examine/examination/file_reading.h"
 #include "examine/rule/count_entry.h"
 
@@ -18,48 +18,42 @@ FileUse UseOf(CountMethod method, BytesFrom from) {
 StructureReads ReadsOf(BytesFrom from) { return from == BytesFrom::kMemory ? kFewStructureBytes : kFewStructureReads; }
 
 // The examination of a file `file` has just tried to open, as `opened` says,
-// its bytes expected `from` a device or memory. `pattern` is the byte rule's.
-// A structure whose bytes could not be read (shortened meanwhile) holds no
-// count.
-Examination ExamineOpened(const MappedFile& file, OpenStatus opened, CountMethod method, Facts facts, BytesFrom from,
-                          const unsigned char* pattern, std::size_t patternLength) {
-    Examination result;
-    result.method = FirstReading(method);
+// its bytes expected `from` a device or memory. A structure whose bytes could
+// not be read (shortened meanwhile) holds no count.
+Examination ExamineOpened(const OpenedFile& file, OpenStatus opened, const ExamineSettings& settings, BytesFrom from) {
     switch (opened) {
-    case OpenStatus::kCannotOpen:
-        result.status = ExamineStatus::kCannotOpen;
-        result.error = file.error();
-        return result;
-    case OpenStatus::kNotMapped:
-        result.status = ExamineStatus::kNotMapped;
-        return result;
+    case OpenStatus::kCannotOpen: return NothingRead(ExamineStatus::kCannotOpen, settings.method, file.error());
+    case OpenStatus::kEmpty: return NothingRead(ExamineStatus::kEmpty, settings.method);
     case OpenStatus::kMapped:
     case OpenStatus::kOpened:
         break;
     }
+    Examination result;
     std::optional<StructuredReading> structure;
-    if (method != CountMethod::kRule || facts == Facts::kWithCamera) structure = ReadStructureOf(file, ReadsOf(from));
+    if (settings.method != CountMethod::kRule || settings.facts == Facts::kWithCamera)
+        structure = ReadStructureOf(file, ReadsOf(from));
     if (structure) result.camera = structure->camera;
-    result.method = AnsweringReading(method, structure.has_value(), structure && structure->knownContainer);
+    result.method = AnsweringReading(settings.method, structure.has_value(), structure && structure->knownContainer);
     std::optional<std::uint32_t> ruleCount;
-    if (result.method == CountMethod::kRule) ruleCount = FindCountByRule(file, pattern, patternLength);
+    if (result.method == CountMethod::kRule)
+        ruleCount = FindCountByRule(file, kCountEntryPattern, kCountEntryPatternLength);
     TakeAnswer(&result, result.method, structure ? &*structure : nullptr, ruleCount);
     return result;
 }
 
 }  // namespace
 
-Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts, BytesFrom from) {
-    MappedFile file;
-    const OpenStatus opened = file.Open(path, policy, UseOf(method, from));
-    return ExamineOpened(file, opened, method, facts, from, kCountEntryPattern, kCountEntryPatternLength);
+Examination Examine(const char* path, const ExamineSettings& settings, BytesFrom from) {
+    OpenedFile file;
+    const OpenStatus opened = file.Open(path, settings.policy, UseOf(settings.method, from));
+    return ExamineOpened(file, opened, settings, from);
 }
 
 #ifndef _WIN32
-Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
-                      Facts facts, BytesFrom from) {
-    MappedFile file;
-    const OpenStatus opened = file.OpenAt(directory, name, path, policy, UseOf(method, from));
-    return ExamineOpened(file, opened, method, facts, from, kCountEntryPattern, kCountEntryPatternLength);
+Examination ExamineAt(int directory, const char* name, const char* path, const ExamineSettings& settings,
+                      BytesFrom from) {
+    OpenedFile file;
+    const OpenStatus opened = file.OpenAt(directory, name, path, settings.policy, UseOf(settings.method, from));
+    return ExamineOpened(file, opened, settings, from);
 }
 #endif

@@ -16,7 +16,7 @@
 enum class ExamineStatus {
     kCount,       // opened and read, a count found
     kNoCount,     // opened and read, no count
-    kNotMapped,   // opened, nothing to read (length 0; on Windows also no view): no report line
+    kEmpty,       // opened, nothing to read (no bytes; on Windows also none a view could be made of): no report line
     kCannotOpen,  // cannot-open line
 };
 
@@ -25,7 +25,7 @@ struct Examination {
     std::uint32_t count = 0;                  // valid when status == kCount
     bool countResets = false;                 // `count` is an image count the body may set back to 0 (facts.h)
     std::optional<std::uint32_t> mechanical;  // the mechanical shutter's own count, where the structure keeps one
-    // The reading that gave the answer, kRule or kStructured (for a file
+    // The reading that gave the answer, kRule or kExif (for a file
     // that was not read, the one tried first: FirstReading); kBodyCounter
     // only in a camera's answer (camera/camera.h).
     CountMethod method = CountMethod::kRule;
@@ -42,8 +42,20 @@ struct Examination {
     char originalFile[64] = {};  // kCaveatDngCopy: the raw file the DNG was made from, where it says
     // kFormatNotRead: the format, as a person names it ("a Canon CRW raw file").
     const char* formatNotRead = nullptr;
-    int error = 0;       // kCannotOpen: why, as MappedFile::error() gives it (mapped_file.h)
+    int error = 0;       // kCannotOpen: why, as OpenedFile::error() gives it (opened_file.h)
 };
+
+// The answer for a file of which nothing was read, said of the reading
+// `method` tries first (FirstReading): `status` alone, kCannotOpen with why
+// (`error`: an errno value, as OpenedFile::error() gives it), kEmpty, or
+// kNoCount for a reading that was given up.
+inline Examination NothingRead(ExamineStatus status, CountMethod method, int error = 0) {
+    Examination examination;
+    examination.status = status;
+    examination.method = FirstReading(method);
+    examination.error = error;
+    return examination;
+}
 
 // Sets the examination's answer from the counts the reading that answers
 // found: its status, the count and what it counts, the mechanical count, and
@@ -97,7 +109,7 @@ inline void TakeAnswer(Examination* examination, CountMethod reading, const Stru
 // The structure's answer, for a reading of a photo that is all structure (a
 // camera's).
 inline void TakeReading(Examination* examination, const StructuredReading& reading) {
-    TakeAnswer(examination, CountMethod::kStructured, &reading, std::nullopt);
+    TakeAnswer(examination, CountMethod::kExif, &reading, std::nullopt);
 }
 
 // What the caller will show beside the count.
@@ -115,15 +127,25 @@ enum class BytesFrom {
     kMemory,
 };
 
-// Opens `path` under `policy` (mapped_file.h) and looks for its count by
-// `method`: for kBest, the reading AnsweringReading chooses (count_method.h).
-Examination Examine(const char* path, PathPolicy policy, CountMethod method, Facts facts,
-                    BytesFrom from = BytesFrom::kDevice);
+// How a caller examines its files, chosen once for all of them (a run of
+// the command line builds it from its options): the paths it opens
+// (path_policy.h), the reading that looks for the count (count_method.h),
+// and what it shows beside the count.
+struct ExamineSettings {
+    PathPolicy policy = PathPolicy::kSystem;
+    CountMethod method = CountMethod::kBest;
+    Facts facts = Facts::kWithCamera;
+};
+
+// Opens `path` under the settings' policy (opened_file.h) and looks for its
+// count by their method: for kBest, the reading AnsweringReading chooses
+// (count_method.h).
+Examination Examine(const char* path, const ExamineSettings& settings, BytesFrom from = BytesFrom::kDevice);
 
 #ifndef _WIN32
 // The same for `name`, which the open directory `directory` listed as a file
-// (MappedFile::OpenAt), and the caller calls `path`: the file found is the
+// (OpenedFile::OpenAt), and the caller calls `path`: the file found is the
 // one opened, whatever the path leads to meanwhile.
-Examination ExamineAt(int directory, const char* name, const char* path, PathPolicy policy, CountMethod method,
-                      Facts facts, BytesFrom from = BytesFrom::kDevice);
+Examination ExamineAt(int directory, const char* name, const char* path, const ExamineSettings& settings,
+                      BytesFrom from = BytesFrom::kDevice);
 #endif

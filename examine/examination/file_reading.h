@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "examine/structure/structure.h"
 
 // The first match of `pattern` followed by its two count bytes, by the byte
 // rule (scan.h), in a file opened as kMapped or kOpened.
-std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsigned char* pattern,
+std::optional<std::uint32_t> FindCountByRule(const OpenedFile& file, const unsigned char* pattern,
                                              std::size_t patternLength);
 
 // What the file's structure holds (structure.h), or nothing when the bytes
@@ -20,7 +20,7 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
 // the reading loop (structure_reader.h): a file with no view is read in
 // passes over its first bytes, brought in as `reads` says, and what lies far
 // through a mapping made for the purpose.
-std::optional<StructuredReading> ReadStructureOf(const MappedFile& file, StructureReads reads);
+std::optional<StructuredReading> ReadStructureOf(const OpenedFile& file, StructureReads reads);
 
 // The bytes the byte rule has searched on this thread so far: tests count the
 // work done with it.

@@ -88,7 +88,7 @@ std::optional<std::uint32_t> SearchDataWindows(int descriptor, std::uint64_t len
 
 std::uint64_t RuleBytesSearched() { return t_searched; }
 
-std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsigned char* pattern,
+std::optional<std::uint32_t> FindCountByRule(const OpenedFile& file, const unsigned char* pattern,
                                              std::size_t patternLength) {
     if (file.data() != nullptr) {
         std::optional<std::uint32_t> count;
@@ -102,17 +102,19 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
         };
         // Another program may shorten the file while it is mapped: the bytes
         // gone fault when read, and hold no count.
-        auto read = [&] { count = SearchDataWindows(file.descriptor(), file.size(), pattern, patternLength, searchView); };
-        if (!ReadGuarded(file.data(), file.size(), read)) return std::nullopt;
+        auto read = [&] {
+            count = SearchDataWindows(file.descriptor(), file.viewSize(), pattern, patternLength, searchView);
+        };
+        if (!ReadGuarded(file.data(), file.viewSize(), read)) return std::nullopt;
         return count;
     }
     // No view: pieces read in turn, in order. No larger than the file (most
     // files examined this way are small, and read in one piece: for them the
     // advice to read ahead would change nothing).
 #ifdef POSIX_FADV_SEQUENTIAL  // macOS has no posix_fadvise
-    if (file.length() > kPieceBytes) posix_fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (file.fileSize() > kPieceBytes) posix_fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-    PieceSearch search(static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, file.length())), pattern,
+    PieceSearch search(static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, file.fileSize())), pattern,
                        patternLength);
     if (search.pieceBytes() == 0) throw std::bad_alloc();
     auto searchPieces = [&](Range window) -> std::optional<std::uint32_t> {
@@ -130,5 +132,5 @@ std::optional<std::uint32_t> FindCountByRule(const MappedFile& file, const unsig
         }
         return std::nullopt;
     };
-    return SearchDataWindows(file.descriptor(), file.length(), pattern, patternLength, searchPieces);
+    return SearchDataWindows(file.descriptor(), file.fileSize(), pattern, patternLength, searchPieces);
 }

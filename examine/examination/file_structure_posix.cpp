@@ -26,7 +26,7 @@ bool ReadFully(int descriptor, std::uint64_t offset, unsigned char* buffer, std:
 }
 
 // Reads a view of the whole file into `reader`; false when no view can be made.
-bool ReadThroughView(const MappedFile& file, std::uint64_t length, StructureReader* reader) {
+bool ReadThroughView(const OpenedFile& file, std::uint64_t length, StructureReader* reader) {
     if (length > static_cast<std::uint64_t>(SIZE_MAX)) return false;
     const std::size_t size = static_cast<std::size_t>(length);
     void* address = mmap(nullptr, size, PROT_READ, MAP_SHARED, file.descriptor(), 0);
@@ -44,16 +44,16 @@ bool ReadThroughView(const MappedFile& file, std::uint64_t length, StructureRead
 
 std::uint64_t StructureBytesBroughtIn() { return t_structureBytes; }
 
-std::optional<StructuredReading> ReadStructureOf(const MappedFile& file, StructureReads reads) {
+std::optional<StructuredReading> ReadStructureOf(const OpenedFile& file, StructureReads reads) {
     const bool viewed = file.data() != nullptr;
-    StructureReader reader(viewed ? file.size() : file.length(), true, reads);
+    StructureReader reader(viewed ? file.viewSize() : file.fileSize(), true, reads);
     if (viewed) {
-        auto read = [&] { reader.ReadWhole(file.data(), file.size()); };
-        if (!ReadGuarded(file.data(), file.size(), read)) reader.Gave(false);
+        auto read = [&] { reader.ReadWhole(file.data(), file.viewSize()); };
+        if (!ReadGuarded(file.data(), file.viewSize(), read)) reader.Gave(false);
     }
     for (StructureReader::Ask ask; (ask = reader.Next()) != StructureReader::Ask::kNothing;) {
         if (ask == StructureReader::Ask::kWholeFile) {
-            if (!ReadThroughView(file, file.length(), &reader)) reader.NoWholeFile();
+            if (!ReadThroughView(file, file.fileSize(), &reader)) reader.NoWholeFile();
             continue;
         }
         unsigned char* space = reader.Space();

@@ -12,10 +12,10 @@ std::uint64_t StructureBytesBroughtIn() { return t_structureBytes; }
 
 // Windows maps every file it examines: the reading loop is given the view at
 // once. A file shortened or a medium lost meanwhile faults, and holds no count.
-std::optional<StructuredReading> ReadStructureOf(const MappedFile& file, StructureReads) {
-    StructureReader reader(file.size(), true);
-    auto read = [&] { reader.ReadWhole(file.data(), file.size()); };
-    if (!ReadGuarded(file.data(), file.size(), read)) reader.Gave(false);
+std::optional<StructuredReading> ReadStructureOf(const OpenedFile& file, StructureReads) {
+    StructureReader reader(file.viewSize(), true);
+    auto read = [&] { reader.ReadWhole(file.data(), file.viewSize()); };
+    if (!ReadGuarded(file.data(), file.viewSize(), read)) reader.Gave(false);
     t_structureBytes += reader.bytesBroughtIn();
     return reader.result();
 }

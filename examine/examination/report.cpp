@@ -40,7 +40,7 @@ void WriteCountLine(std::ostream& report, std::uint64_t count) {
 void WriteReport(std::ostream& report, const char* path, const Examination& examination) {
     switch (examination.status) {
     case ExamineStatus::kCannotOpen: WriteCannotOpenLine(report); break;
-    case ExamineStatus::kNotMapped: break;
+    case ExamineStatus::kEmpty: break;
     case ExamineStatus::kCount:
     case ExamineStatus::kNoCount:
         WriteOpenedLine(report, path);

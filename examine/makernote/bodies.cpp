@@ -2,7 +2,7 @@
 // none of whose bodies writes a count that public documentation decodes,
 // and the bodies that tell their count over USB instead. docs/bodies.md
 // gives the same facts for a person, with their sources.
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/bodies.h"
 
 namespace {
 

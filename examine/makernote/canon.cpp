@@ -49,7 +49,7 @@
 // not say: it cannot be read. The firmware is entry 0x0007 (ASCII,
 // "Firmware Version 1.1.1": the Canon tag tables of general metadata
 // libraries).
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/canon.h"
 
 namespace {
 

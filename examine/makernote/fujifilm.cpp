@@ -13,7 +13,7 @@
 // kCaveatResetsOnFirmware, after the same documentation. A note without
 // 0x1438 is a body's that records none; one whose IFD cannot be read, or
 // whose 0x1438 has another shape, is damaged.
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/fujifilm.h"
 
 namespace {
 

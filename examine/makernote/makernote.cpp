@@ -1,20 +1,13 @@
 #include "examine/makernote/makernote.h"
 
-const MakerNoteReader kMakerNoteReaders[] = {
-    {"named TIFF", HasNamedTiffHeader, "", ReadNamedTiffNote, ReadNamedTiffFacts},
-    {"Pentax", HasPentaxHeader, "", ReadPentaxNote, ReadPentaxFacts},
-    {"Sony", HasSonyHeader, "SONY", ReadSonyNote, nullptr},
-    {"Fujifilm", HasFujifilmHeader, "", ReadFujifilmNote, nullptr},
-    {"Canon", nullptr, "Canon", ReadCanonNote, ReadCanonFacts},
-};
-const std::size_t kMakerNoteReaderCount = sizeof kMakerNoteReaders / sizeof kMakerNoteReaders[0];
-
 const MakerNoteReader* ReaderOf(const MakerNote& note, bool byMake) {
-    for (const MakerNoteReader& reader : kMakerNoteReaders)
-        if (reader.HasHeader != nullptr && reader.HasHeader(note.note)) return &reader;
+    const MakerNoteReader* const readers = kMakerNoteReaders;
+    for (std::size_t i = 0; i < kMakerNoteReaderCount; ++i)
+        if (readers[i].HasHeader != nullptr && readers[i].HasHeader(note.note)) return &readers[i];
     if (!byMake) return nullptr;
-    for (const MakerNoteReader& reader : kMakerNoteReaders)
-        if (!reader.make.empty() && note.make.substr(0, reader.make.size()) == reader.make) return &reader;
+    for (std::size_t i = 0; i < kMakerNoteReaderCount; ++i)
+        if (!readers[i].make.empty() && note.make.substr(0, readers[i].make.size()) == readers[i].make)
+            return &readers[i];
     return nullptr;
 }
 

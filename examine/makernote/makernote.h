@@ -2,7 +2,10 @@
 // DNG's private data, where bodies keep their shutter counts. One table
 // lists a reader per family of notes; a note's header, or else IFD0's Make,
 // chooses the reader, which alone reads that note's counts and serial number.
-// A new maker is a new file here and a new row in the table (makernote.cpp).
+// A new maker is a new file here, whose header declares its reader and gives
+// its row of the table, and that row in the table (readers.cpp); each
+// family's header is named after it (canon.h, fujifilm.h, named_tiff.h,
+// pentax.h, sony.h).
 //
 // Each reader is a pure function of the note and the little it needs to
 // know about the file around it; it gives no count for a body its
@@ -53,7 +56,8 @@ struct MakerNoteReader {
     void (*ReadFacts)(const MakerNote& note, CameraFacts* facts);
 };
 
-// The readers, in the order their headers are tried.
+// The readers, in the order their headers are tried: a row per family
+// (readers.cpp).
 extern const MakerNoteReader kMakerNoteReaders[];
 extern const std::size_t kMakerNoteReaderCount;
 
@@ -77,53 +81,3 @@ ShutterCounts ReadMakerNote(const MakerNote& note, bool byMake, CameraFacts* fac
 // editor that moved the note further into the file leaves them so. (A rule
 // of this program; a note moved nearer the start cannot be told by it.)
 bool OffsetsPointBeforeTheirIfd(const MakerNote& note, const tiff::Ifd& ifd);
-
-// ---- The bodies (bodies.cpp)
-
-// Whether IFD0's Make names a maker none of whose bodies writes a count that
-// public documentation decodes.
-bool MakerRecordsNone(std::string_view make);
-
-// Whether a body that writes no count into its files tells it over USB, as
-// libgphoto2's own published camera dumps show: true where one shows its
-// shutter counter with a value; false for a maker whose bodies libgphoto2
-// reads no counter from (all but Canon and Fujifilm); none where no dump
-// says (bodies.cpp).
-std::optional<bool> UsbCounterOf(std::string_view make, std::string_view model);
-
-// ---- The families (one file each)
-
-// A TIFF of its own behind a five-letter maker name, a NUL and four version
-// bytes (the TIFF's header tells the family), offsets counting from that
-// TIFF's header: the count is its IFD0
-// entry 0x00A7, LONG, count 1, read in that TIFF's byte order as a full
-// 32-bit value; the mechanical count its entry 0x0037, alike; the serial
-// number its entry 0x001D.
-bool HasNamedTiffHeader(Span note);
-ShutterCounts ReadNamedTiffNote(const MakerNote& note);
-void ReadNamedTiffFacts(const MakerNote& note, CameraFacts* facts);
-
-// Pentax: "AOC\0" or "PENTAX \0" before the IFD, or Ricoh's "RICOH\0" with
-// the Pentax layout. The count (0x005D) is enciphered with the note's date
-// (0x0006) and time (0x0007).
-bool HasPentaxHeader(Span note);
-ShutterCounts ReadPentaxNote(const MakerNote& note);
-void ReadPentaxFacts(const MakerNote& note, CameraFacts* facts);
-
-// Sony: "SONY DSC \0\0\0" or "SONY CAM \0\0\0" (or none) before the IFD. The
-// count lies in the enciphered block 0x9050, or in older bodies in the plain
-// block 0x0020, at a place that depends on the model.
-bool HasSonyHeader(Span note);
-ShutterCounts ReadSonyNote(const MakerNote& note);
-
-// Canon: no header, an IFD in the TIFF's byte order. The count is in the
-// file information (0x0093) of the 1D, 1Ds, 1D Mark II (N) and 1Ds Mark II,
-// and in the camera information (0x000D) of the 1Ds Mark III and of some
-// mirrorless bodies and compacts.
-ShutterCounts ReadCanonNote(const MakerNote& note);
-void ReadCanonFacts(const MakerNote& note, CameraFacts* facts);
-
-// Fujifilm: "FUJIFILM", then the IFD's offset from the note's start. The
-// count is an image count (0x1438) that the body may set back to 0.
-bool HasFujifilmHeader(Span note);
-ShutterCounts ReadFujifilmNote(const MakerNote& note);

@@ -11,7 +11,7 @@
 // name no such value), said as a field never written. A note without 0x00A7
 // is a body's that records none; one whose 0x00A7 is not a LONG of one value,
 // or whose directory cannot be read, is damaged.
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/named_tiff.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 // entries all hold their values inside, is still the note's own, and says
 // so (kCaveatNoteMoved); the serial number, which lies where an offset
 // points, is not read.
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/pentax.h"
 
 namespace {
 

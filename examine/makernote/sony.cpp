@@ -25,7 +25,7 @@
 // (RecordedCount). The value offsets count from the TIFF around the note:
 // where an editor moved it (OffsetsPointBeforeTheirIfd) the block is not
 // where they point, and the note cannot be read.
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/sony.h"
 
 #include <array>
 

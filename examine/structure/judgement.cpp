@@ -8,7 +8,7 @@
 // where an editor's hand, when the file shows one, says who dropped it.
 #include <cstring>
 
-#include "examine/makernote/makernote.h"
+#include "examine/makernote/bodies.h"
 #include "examine/structure/exif_block.h"
 #include "examine/tiff/hand.h"
 

@@ -93,10 +93,10 @@ private:
     std::unique_ptr<unsigned char[]> held_;
     std::size_t heldSize_ = 0;
     std::uint64_t loaded_ = 0;  // the file's bytes [0, loaded_) are in held_
-    std::uint64_t wanted_ = 0;         // the bytes [0, wanted_) the next pass needs
-    bool spaceGiven_ = false;  // Space() has given room for the bytes up to wanted_
+    std::uint64_t wanted_ = 0;  // the bytes [0, wanted_) the next pass needs
+    bool spaceGiven_ = false;   // Space() has given room for the bytes up to wanted_
     int passes_ = 0;
-    bool allOfIt_ = false;   // no view could be had: the whole file is brought in
+    bool allOfIt_ = false;  // no view could be had: the whole file is brought in
     bool done_ = false;
     bool knownContainer_ = false;
     bool givenUp_ = false;

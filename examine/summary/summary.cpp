@@ -93,7 +93,8 @@ bool SameMaker(std::string_view make, std::string_view other) {
     const std::string_view a = MakerWord(make), b = MakerWord(other);
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -316,8 +317,8 @@ std::vector<BodySummary> SummaryBuilder::Bodies() const {
             *body.latest->count >= *body.earliest->count) {
             const std::optional<std::int64_t> seconds = SecondsBetween(body.earliest->taken, body.latest->taken);
             if (seconds && *seconds >= kLeastSecondsForPerDay)
-                body.releasesPerDay = (double(*body.latest->count) - double(*body.earliest->count)) * 86400.0 /
-                                      double(*seconds);
+                body.releasesPerDay =
+                    (double(*body.latest->count) - double(*body.earliest->count)) * 86400.0 / double(*seconds);
         }
         FindOrderFlags(kept, byBody.data() + firstOf[kept.id], byBody.data() + firstOf[kept.id + 1], &body);
         if (!body.serial.empty() && !body.model.empty())

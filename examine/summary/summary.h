@@ -141,7 +141,7 @@ private:
     struct Body {
         BodySummary summary;
         std::uint32_t id = 0;
-        std::string firmwareTaken;  // the date of the photo `summary.firmware` comes from
+        std::string firmwareTaken;           // the date of the photo `summary.firmware` comes from
         std::vector<std::string> firmwares;  // each text once
     };
     // Texts kept in chunks that never move, so that a file costs its bytes

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tests/temp_dir.h"
-#include "tests/test_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_bytes.h"
 
 // A path as Windows sees it: the build gives Linux paths, which are on drive Z:.
 std::string WindowsPath(const std::string& path);

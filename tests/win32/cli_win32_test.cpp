@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/wtf8.h"
-#include "tests/png_bytes.h"
-#include "tests/test_files.h"
+#include "tests/support/png_bytes.h"
+#include "tests/support/test_files.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {
@@ -75,7 +75,8 @@ CliRun RunCliWide(const std::wstring& arguments, const wchar_t* folder = nullptr
     // What goes to standard error is a few lines, which the pipe holds
     // while standard output is read.
     if (errors)
-        while (ReadFile(errorReader.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) errors->append(buffer, got);
+        while (ReadFile(errorReader.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+            errors->append(buffer, got);
     WaitForSingleObject(process.hProcess, 30000);
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     return run;
@@ -486,7 +487,8 @@ TEST(Win32Cli, PathsShownAsWindowsWritesThem) {
     std::string errors;
     const std::string missing = "card\\DCIM\\missing.jpg";
     const CliRun named = RunCliWide(L"\"card\\DCIM\\" + Wide(override) + L"\" " + Wide(missing), in.c_str(), &errors);
-    EXPECT_EQ(named.output, line("         31", shownOverride, shownOverride.size()) + "cannot open  " + missing + "\n");
+    EXPECT_EQ(named.output,
+              line("         31", shownOverride, shownOverride.size()) + "cannot open  " + missing + "\n");
     EXPECT_EQ(named.exitCode, 2u);
     EXPECT_EQ(errors.rfind("pelquaro: cannot open " + missing + ": ", 0), 0u) << errors;
     EXPECT_EQ(errors.find("\\\\"), std::string::npos) << errors;

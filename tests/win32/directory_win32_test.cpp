@@ -12,7 +12,7 @@
 
 #include "cli/directory.h"
 #include "cli/walk.h"
-#include "tests/test_files.h"
+#include "tests/support/test_files.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {
@@ -200,7 +200,8 @@ TEST(Win32WalkDirectory, FolderSwappedForALinkIsNotEntered) {
     const std::string tree = dir.path() + "\\tree";
     SwappingVisitor visitor{tree + "\\a.jpg", tree + "\\b", dir.path() + "\\outside", false, {}, {}};
     EXPECT_TRUE(WalkDirectory(tree, visitor));
-    if (!visitor.linked) GTEST_SKIP() << "no link to a folder can be made here (neither a junction nor, under Wine, a Unix link)";
+    if (!visitor.linked)
+        GTEST_SKIP() << "no link to a folder can be made here (neither a junction nor, under Wine, a Unix link)";
     EXPECT_EQ(visitor.files, std::vector<std::string>{tree + "\\a.jpg"});
     EXPECT_EQ(visitor.unreadable, std::vector<std::string>{tree + "\\b"});
     Unlink(tree + "\\b");  // first: removing the folder would otherwise go through it

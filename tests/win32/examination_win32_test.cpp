@@ -11,10 +11,10 @@
 
 #include "examine/examination/examination.h"
 #include "examine/examine.h"
-#include "examine/access/mapped_file.h"
+#include "examine/access/opened_file.h"
 #include "base/file.h"
-#include "tests/test_bytes.h"
-#include "tests/test_files.h"
+#include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 #include "tests/win32/scoped_handle.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool SomeViewStartsWith(const char* head, std::size_t length) {
 }
 
 // Whatever the outcome, nothing of an examination outlives it. (The report
-// shapes themselves: tests/examination_test.cpp.)
+// shapes themselves: tests/examination/examination_test.cpp.)
 TEST(Win32ExamineFile, LeavesNothingOpen) {
     TempDir dir;
     const std::string withCount = dir.Write("count.jpg", "release-count" + CountEntry(4321) + "tail");
@@ -145,7 +145,7 @@ TEST(Win32Examine, SystemPolicyTakesDiskFilesOnly) {
         int error;
     } cases[] = {
         {counted, ExamineStatus::kCount, 0},
-        {dir.Write("empty.jpg", ""), ExamineStatus::kNotMapped, 0},
+        {dir.Write("empty.jpg", ""), ExamineStatus::kEmpty, 0},
         {dir.path() + "\\missing.jpg", ExamineStatus::kCannotOpen, ENOENT},
         {folder, ExamineStatus::kCannotOpen, EISDIR},
         {"", ExamineStatus::kCannotOpen, ENOENT},
@@ -156,7 +156,8 @@ TEST(Win32Examine, SystemPolicyTakesDiskFilesOnly) {
         {PELQUARO_FIFO, ExamineStatus::kCannotOpen, -2},  // whichever reason Wine gives, never a wait
     };
     for (const auto& c : cases) {
-        const Examination examination = Examine(c.path.c_str(), PathPolicy::kSystem, CountMethod::kRule, Facts::kCountOnly);
+        const Examination examination =
+            Examine(c.path.c_str(), {PathPolicy::kSystem, CountMethod::kRule, Facts::kCountOnly});
         EXPECT_EQ(examination.status, c.status) << c.path;
         if (c.error != -2) {
             EXPECT_EQ(examination.error, c.error) << c.path;
@@ -267,7 +268,7 @@ TEST(Win32CFile, RefusesModesOtherThanRead) {
 
 // A sparse file a little over 4 GiB with a count entry at its very end. A
 // 64-bit process maps and sees all of it; a 32-bit one cannot map it.
-TEST(Win32MappedFile, FileOf4GiBOrMore) {
+TEST(Win32OpenedFile, FileOf4GiBOrMore) {
     TempDir dir;
     const std::string path = dir.path() + "\\big.jpg";
     const std::string entry = CountEntry(4242);
@@ -286,14 +287,14 @@ TEST(Win32MappedFile, FileOf4GiBOrMore) {
     }
     for (const PathPolicy policy : {PathPolicy::kDialog, PathPolicy::kSystem}) {
         {
-            MappedFile mapped;
+            OpenedFile mapped;
             const OpenStatus status = mapped.Open(path.c_str(), policy);
 #if SIZE_MAX > 0xFFFFFFFFu
             ASSERT_EQ(status, OpenStatus::kMapped);
-            ASSERT_EQ(mapped.size(), length);
-            EXPECT_EQ(std::memcmp(mapped.data() + mapped.size() - entry.size(), entry.data(), entry.size()), 0);
+            ASSERT_EQ(mapped.viewSize(), length);
+            EXPECT_EQ(std::memcmp(mapped.data() + mapped.viewSize() - entry.size(), entry.data(), entry.size()), 0);
 #else
-            EXPECT_EQ(status, OpenStatus::kNotMapped);
+            EXPECT_EQ(status, OpenStatus::kEmpty);
             EXPECT_EQ(mapped.data(), nullptr);
 #endif
         }

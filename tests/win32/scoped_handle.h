@@ -1,11 +1,11 @@
 // An owned handle for the Windows tests; folders and files come from
-// tests/temp_dir.h.
+// tests/support/temp_dir.h.
 #pragma once
 
 #include <windows.h>
 
-#include "tests/temp_dir.h"
-#include "tests/test_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_bytes.h"
 
 // An owned handle of any kind closed with CloseHandle.
 class ScopedHandle {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "examine/access/wide_path_win32.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

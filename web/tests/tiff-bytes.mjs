@@ -1,4 +1,4 @@
-// Bytes of TIFF structures the tests build, as tests/tiff_bytes.h builds
+// Bytes of TIFF structures the tests build, as tests/support/tiff_bytes.h builds
 // them for the native tests.
 import { closeSync, ftruncateSync, openSync, writeSync } from 'node:fs';
 
