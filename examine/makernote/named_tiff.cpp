@@ -6,6 +6,10 @@
 // electronic shutter keep the mechanical shutter's releases apart in 0x0037
 // (both LONG, count 1: the maker's tag tables), so a count beside a 0x0037
 // entry includes the electronic shutter's releases (kCaveatIncludesElectronic).
+// The maker's support article "How many pictures has my camera taken? How
+// many will it take?" says the count "may be reset by a firmware update or
+// cleared due to a replacement of parts when serviced": every count it gives
+// carries kCaveatMayResetInService.
 // 0 and 0xFFFFFFFF in either are no value (RecordedCount), and so is
 // 0xFFFFF7FF, taken for "not available" (a rule of this program: the tables
 // name no such value), said as a field never written. A note without 0x00A7
@@ -69,6 +73,7 @@ ShutterCounts ReadNamedTiffNote(const MakerNote& note) {
     tiff::Entry entry;
     if (counts.count && tiff::FindEntry(tiff.At(tiff.ifd0), kTagMechanicalCount, &entry))
         counts.caveats |= kCaveatIncludesElectronic;
+    if (counts.Any()) counts.caveats |= kCaveatMayResetInService;
     if (counts.Any()) counts.why = NoCountReason::kNone;  // the mechanical count is given
     return counts;
 }

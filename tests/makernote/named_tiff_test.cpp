@@ -1,6 +1,6 @@
 // The 0x00A7 maker's note, a TIFF of its own behind the maker's name: the
 // count of every release (0x00A7) and the mechanical shutter's own (0x0037),
-// in both byte orders, and what gives neither.
+// in both byte orders, and what gives neither; both may be set back in service.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,7 +30,7 @@ TEST(NamedTiffNote, CountAndMechanicalCount) {
                                     0xe6, 0xaa, 0x00, 0x00, 0xa7, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x9a, 0xb5,
                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
     ShutterCounts fromReal = ReadNote(ReadNamedTiffNote, real, real.size(), true, "MAKER CORPORATION", "MAKER D850");
-    EXPECT_EQ(fromReal, (ShutterCounts{46490, 43750, false, NoCountReason::kNone, kCaveatIncludesElectronic}));
+    EXPECT_EQ(fromReal, (ShutterCounts{46490, 43750, false, NoCountReason::kNone, kCaveatIncludesElectronic | kCaveatMayResetInService}));
     for (const bool little : {true, false}) {
         const struct {
             const char* name;
@@ -60,6 +60,8 @@ TEST(NamedTiffNote, CountAndMechanicalCount) {
             EXPECT_EQ(counts.count, c.count) << c.name << (little ? " II" : " MM");
             EXPECT_EQ(counts.mechanical, c.mechanical) << c.name << (little ? " II" : " MM");
             EXPECT_FALSE(counts.countResets) << c.name;
+            // The maker documents that a service may set either count back.
+            EXPECT_EQ((counts.caveats & kCaveatMayResetInService) != 0, counts.Any()) << c.name;
         }
         // Cut inside the IFD: neither, and the note is damaged.
         const std::string note = NamedNote({Long(0x0037, 1, little), Long(0x00A7, 2, little)}, little);
@@ -76,7 +78,7 @@ TEST(NamedTiffNote, InAFile) {
         };
         const std::string file = tiff_bytes::ExifJpeg(tiff_bytes::CameraTiff(little, "MAKER CORPORATION", "MAKER D850", note));
         EXPECT_EQ(tiff_bytes::ReadBytes(file).counts,
-                  (ShutterCounts{68622, 68620, false, NoCountReason::kNone, kCaveatIncludesElectronic}));
+                  (ShutterCounts{68622, 68620, false, NoCountReason::kNone, kCaveatIncludesElectronic | kCaveatMayResetInService}));
     }
 }
 

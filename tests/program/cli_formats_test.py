@@ -36,10 +36,11 @@ class Formats(unittest.TestCase):
         (b"comma, and space.jpg", "photo-001.jpg",
          {"status": "count", "count": 2, "count_resets": False, "method": "exif", "make": "MAKER CORPORATION",
           "model": "MAKER D2Hs", "serial": "3001006", "taken": "2005-03-18T02:55:18", "mechanical_count": None,
-          "no_count": None, "edited_with": None, "usb_counter": None, "caveats": [], "firmware": "Ver.1.00"}),
+          "no_count": None, "edited_with": None, "usb_counter": None, "caveats": ["may-reset-in-service"],
+          "firmware": "Ver.1.00"}),
         (b'quote " inside.exv', "photo-065.exv",
          {"status": "count", "count": 68622, "method": "exif", "serial": None, "taken": "2022-01-22T10:37:00+01:00",
-          "mechanical_count": 68620, "caveats": ["includes-electronic"], "firmware": "Ver.1.20"}),
+          "mechanical_count": 68620, "caveats": ["includes-electronic", "may-reset-in-service"], "firmware": "Ver.1.20"}),
         # The X-T3's image count records 0: no count, and why.
         (b"image count.jpg", "photo-050.jpg",
          {"status": "no-count", "count": None, "count_resets": None, "method": "exif", "make": "FUJIFILM", "model": "X-T3",
@@ -51,9 +52,10 @@ class Formats(unittest.TestCase):
          {"status": "no-count", "count": None, "method": "rule", "make": None, "taken": None, "no_count": "format-not-read"}),
         ("\u5feb\u95e8 \u00e9.jpg".encode(), "photo-081.jpg",
          {"status": "no-count", "count": None, "method": "exif", "make": None, "no_count": "damaged"}),
-        # Two caveats, joined by ";" in CSV; the program that edited it.
+        # Two caveats, joined by ";" in CSV (a service may set the maker's count back); the program that edited it.
         (b"edited.jpg", "photo-034.jpg",
-         {"status": "count", "count": 24715, "no_count": None, "edited_with": "GIMP 2.8.14", "caveats": ["edited"]}),
+         {"status": "count", "count": 24715, "no_count": None, "edited_with": "GIMP 2.8.14",
+          "caveats": ["may-reset-in-service", "edited"]}),
         (b"usb.jpg", "photo-059.jpg",
          {"status": "no-count", "count": None, "no_count": "body-records-none", "usb_counter": True,
           "firmware": "Firmware Version 1.1.2"}),
@@ -117,7 +119,8 @@ class Formats(unittest.TestCase):
         # The caveats follow the notes; why there is no count ends the line.
         self.assertTrue(lines[2].endswith("  the count recorded is 0, which no photo can have: no count"), lines[2])
         self.assertTrue(lines[3].endswith("  counts mechanical-shutter releases only"), lines[3])
-        self.assertTrue(lines[6].endswith("  edited with GIMP 2.8.14: the count is the camera's unless a program changed it"),
+        self.assertTrue(lines[6].endswith("  a service may set it back; edited with GIMP 2.8.14: the count is the camera's"
+                                          " unless a program changed it"),
                         lines[6])
         # The names given set one width (the widest, shown): the camera begins
         # in one column on every line of a name in ASCII.

@@ -417,7 +417,8 @@ TEST(CliSamples, ExifCases) {
         // A body that keeps only a mechanical count: that count, marked, in
         // the count column; it counts for the exit status.
         {{"photo-001.jpg", "photo-049.hif"},
-         "          2  photo-001.jpg  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18\n"
+         "          2  photo-001.jpg  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18        a service may set it "
+         "back\n"
          "249044 mech  photo-049.hif  SONY ILCE-7CM2, serial unknown  2026-04-06T15:12:42+08:00  counts "
          "mechanical-shutter "
          "releases only\n",
@@ -427,7 +428,8 @@ TEST(CliSamples, ExifCases) {
          "\"mechanical_count\":null,"
          "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER "
          "D2Hs\",\"serial\":\"3001006\",\"taken\":\"2005-03-18T02:55:18\","
-         "\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,\"caveats\":[],\"firmware\":\"Ver.1.00\"}\n" +
+         "\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,\"caveats\":[\"may-reset-in-service\"],"
+         "\"firmware\":\"Ver.1.00\"}\n" +
              JsonLine("missing.jpg", "cannot-open", "null", "exif"),
          2},
     };
@@ -456,12 +458,14 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
     ASSERT_LT(walked.size(), 260u);
     ASSERT_GE(dir.path().size() + 1 + walked.size(), 260u);
 
-    const std::string camera = "  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18\n";
+    // The byte rule finds the count alone: what it counts is the structure's to say.
+    const std::string cameraByRule = "  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18\n";
+    const std::string camera = "  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18        a service may set it back\n";
     const std::string json =
         "\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\",\"mechanical_count\":null,"
         "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\","
         "\"taken\":\"2005-03-18T02:55:18\",\"no_count\":null,\"edited_with\":null,\"usb_counter\":null,"
-        "\"caveats\":[],\"firmware\":\"Ver.1.00\"}\n";
+        "\"caveats\":[\"may-reset-in-service\"],\"firmware\":\"Ver.1.00\"}\n";
     for (const std::vector<std::string>& given : {std::vector<std::string>{named}, {"-r", "walked"}}) {
         const std::string path = given.size() == 1 ? named : walked;
         const struct {
@@ -470,7 +474,7 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
             int status;
         } cases[] = {
             {{}, "          2  " + path + camera, 0},
-            {{"--rule"}, "          2  " + path + camera, 0},
+            {{"--rule"}, "          2  " + path + cameraByRule, 0},
             {{"--exif"}, "          2  " + path + camera, 0},
             {{"--json"}, "{\"path\":\"" + path + json, 0},
             {{"--csv"},
@@ -478,7 +482,8 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
              "with,"
              "usb_counter,caveats,firmware\r\n" +
                  path +
-                 ",,count,2,false,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18,,,,,Ver.1.00\r\n",
+                 ",,count,2,false,exif,,MAKER CORPORATION,MAKER D2Hs,3001006,2005-03-18T02:55:18,,,,may-reset-in-"
+                 "service,Ver.1.00\r\n",
              0},
             {{"--summary", "--json"},
              "{\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER "

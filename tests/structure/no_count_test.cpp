@@ -258,7 +258,7 @@ TEST(NoCount, ReadersSayWhyOnlyWithoutACount) {
     for (const bool little : {true, false}) {
         const std::string named = NamedNote({Long(0x0037, 7, little), {0x00A7, 4, 16, U32(0, little)}}, little);
         const ShutterCounts mechanical = ReadNote(ReadNamedTiffNote, named, named.size(), little, "MAKER", "MAKER Z 6");
-        EXPECT_EQ(mechanical, (ShutterCounts{kNone, 7u}));
+        EXPECT_EQ(mechanical, (ShutterCounts{kNone, 7u, false, R::kNone, kCaveatMayResetInService}));
         const std::string sony = SonyNote(SonyBlock(0x0A, 0), little);
         const ShutterCounts zero = ReadNote(ReadSonyNote, sony, sony.size(), little, "SONY", "ILCE-7CM2");
         EXPECT_EQ(zero, (ShutterCounts{kNone, kNone, false, R::kRecordedZero})) << little;
@@ -356,6 +356,8 @@ TEST(Caveats, EachFromCraftedFiles) {
         const auto canon = [&](std::uint32_t at) { return CanonNote(at, 12260, little, true); };
         // Built for 100 bytes before where it lies: its footer says so.
         const auto canonMoved = [&](std::uint32_t at) { return CanonNote(at - 100, 12260, little, true); };
+        // The 0x00A7 maker documents that a service may set its counts back.
+        const Caveats kService = kCaveatMayResetInService;
         const struct {
             const char* name;
             std::string file;
@@ -364,8 +366,8 @@ TEST(Caveats, EachFromCraftedFiles) {
             const char* editedWith;
         } cases[] = {
             {"count beside a mechanical count", Tiff(little, Camera(), {kTaken}, both), 68622, 68620,
-             kCaveatIncludesElectronic, ""},
-            {"count alone", Tiff(little, Camera(), {kTaken}, count), 1234, std::nullopt, 0, ""},
+             kCaveatIncludesElectronic | kService, ""},
+            {"count alone", Tiff(little, Camera(), {kTaken}, count), 1234, std::nullopt, kService, ""},
             {"Sony's mechanical count",
              Tiff(little, {Text(0x010F, "SONY"), Text(0x0110, "ILCE-7CM2")}, {kTaken}, sonyMechanical), std::nullopt,
              88, kCaveatMechanicalOnly, ""},
@@ -375,18 +377,18 @@ TEST(Caveats, EachFromCraftedFiles) {
              Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canon), 12260, std::nullopt,
              kCaveatIncludesElectronic, ""},
             {"Software a program", Tiff(little, Camera({Text(0x0131, "GIMP 2.8.14")}), {kTaken}, count), 1234,
-             std::nullopt, kCaveatEdited, "GIMP 2.8.14"},
+             std::nullopt, kCaveatEdited | kService, "GIMP 2.8.14"},
             {"Software the body's firmware", Tiff(little, Camera({Text(0x0131, "Ver.1.20 ")}), {kTaken}, count), 1234,
-             std::nullopt, 0, ""},
+             std::nullopt, kService, ""},
             {"modified later", Tiff(little, Camera({Text(0x0132, "2021:03:04 10:18:00")}), {kTaken}, count), 1234,
-             std::nullopt, kCaveatEdited, ""},
+             std::nullopt, kCaveatEdited | kService, ""},
             {"modified later, XMP names the program",
              JpegWithXmp(Tiff(little, Camera({Text(0x0132, "2021:03:05 10:00:00")}), {kTaken}, count),
                          XmpSegment(Xmp("Microsoft Photo Gallery 16.4"))),
-             1234, std::nullopt, kCaveatEdited, "Microsoft Photo Gallery 16.4"},
+             1234, std::nullopt, kCaveatEdited | kService, "Microsoft Photo Gallery 16.4"},
             // The Exif shows no hand: its XMP is not read, as a camera's own file is read no further than its Exif.
             {"XMP alone names a program",
-             JpegWithXmp(Tiff(little, Camera(), {kTaken}, count), XmpSegment(Xmp("Lightroom"))), 1234, std::nullopt, 0,
+             JpegWithXmp(Tiff(little, Camera(), {kTaken}, count), XmpSegment(Xmp("Lightroom"))), 1234, std::nullopt, kService,
              ""},
             {"a moved Canon note, its footer naming where it lay",
              Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canonMoved), 12260, std::nullopt,
@@ -465,11 +467,12 @@ TEST(Caveats, DngCopyOfTheOriginalNote) {
             {"converter and original named",
              Camera({Text(0x0131, "Adobe DNG Converter 15.0"), Undefined(0xC634, privateData),
                      Text(0xC68B, "DSC_0001.NEF")}),
-             kCaveatDngCopy | kCaveatEdited, "Adobe DNG Converter 15.0", "DSC_0001.NEF"},
+             kCaveatDngCopy | kCaveatEdited | kCaveatMayResetInService, "Adobe DNG Converter 15.0", "DSC_0001.NEF"},
             {"original as BYTE",
-             Camera({Undefined(0xC634, privateData), {0xC68B, 1, std::string("DSC_0002.NEF\0", 13)}}), kCaveatDngCopy,
+             Camera({Undefined(0xC634, privateData), {0xC68B, 1, std::string("DSC_0002.NEF\0", 13)}}),
+             kCaveatDngCopy | kCaveatMayResetInService,
              "", "DSC_0002.NEF"},
-            {"nothing named", Camera({Undefined(0xC634, privateData)}), kCaveatDngCopy, "", ""},
+            {"nothing named", Camera({Undefined(0xC634, privateData)}), kCaveatDngCopy | kCaveatMayResetInService, "", ""},
         };
         for (const auto& c : cases) {
             const StructuredReading reading = Read(Tiff(little, c.ifd0, {kTaken}));
@@ -494,6 +497,7 @@ TEST(Caveats, DngCopyOfTheOriginalNote) {
 // keeps both counts, a DNG whose copy of a 350D's note is read (the body
 // records none; the copy's firmware entry shows it was read).
 TEST(Caveats, Samples) {
+    const Caveats kService = kCaveatMayResetInService;  // the 0x00A7 maker's counts
     const struct {
         const char* file;
         std::optional<std::uint32_t> count;
@@ -501,19 +505,19 @@ TEST(Caveats, Samples) {
         const char* editedWith;  // null: a name the file gives, not written here
         const char* firmware;
     } cases[] = {
-        {"photo-034.jpg", 24715, kCaveatEdited, "GIMP 2.8.14", ""},
-        {"photo-083.jpeg", 241575, kCaveatEdited, "GIMP 2.8.10", ""},
-        {"photo-071.exv", 1882, kCaveatEdited, "darktable 2.5.0+346~g25ce620c2-dirty", ""},
-        {"photo-102.jpg", 10517, kCaveatEdited, "Windows Photo Editor 10.0.10011.16384", ""},
+        {"photo-034.jpg", 24715, kCaveatEdited | kService, "GIMP 2.8.14", ""},
+        {"photo-083.jpeg", 241575, kCaveatEdited | kService, "GIMP 2.8.10", ""},
+        {"photo-071.exv", 1882, kCaveatEdited | kService, "darktable 2.5.0+346~g25ce620c2-dirty", ""},
+        {"photo-102.jpg", 10517, kCaveatEdited | kService, "Windows Photo Editor 10.0.10011.16384", ""},
         // The maker's own editor.
-        {"photo-109.nef", 2870, kCaveatEdited, nullptr, ""},
-        {"photo-110.nef", 2871, kCaveatEdited, nullptr, ""},
-        {"photo-111.nef", 2872, kCaveatEdited, nullptr, ""},
-        {"photo-112.nef", 2873, kCaveatEdited, nullptr, ""},
+        {"photo-109.nef", 2870, kCaveatEdited | kService, nullptr, ""},
+        {"photo-110.nef", 2871, kCaveatEdited | kService, nullptr, ""},
+        {"photo-111.nef", 2872, kCaveatEdited | kService, nullptr, ""},
+        {"photo-112.nef", 2873, kCaveatEdited | kService, nullptr, ""},
         // Modified after it was taken; its XMP names the program.
-        {"photo-077.exv", 2511, kCaveatEdited, "Microsoft Photo Gallery 16.4.3528.331", "Ver.1.10"},
-        {"photo-065.exv", 68622, kCaveatIncludesElectronic, "", "Ver.1.20"},
-        {"photo-100.jpg", 395, 0, "", "Ver.1.00"},
+        {"photo-077.exv", 2511, kCaveatEdited | kService, "Microsoft Photo Gallery 16.4.3528.331", "Ver.1.10"},
+        {"photo-065.exv", 68622, kCaveatIncludesElectronic | kService, "", "Ver.1.20"},
+        {"photo-100.jpg", 395, kService, "", "Ver.1.00"},
         {"photo-048.hif", 361, 0, "", "ILCE-1 v1.00"},
         {"photo-049.hif", std::nullopt, kCaveatMechanicalOnly, "", "ILCE-7CM2 v2.01"},
         {"photo-080.exv", 4338, 0, "", "Firmware Version 1.2.0"},
