@@ -30,7 +30,8 @@ TEST(NamedTiffNote, CountAndMechanicalCount) {
                                     0xe6, 0xaa, 0x00, 0x00, 0xa7, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x9a, 0xb5,
                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
     ShutterCounts fromReal = ReadNote(ReadNamedTiffNote, real, real.size(), true, "MAKER CORPORATION", "MAKER D850");
-    EXPECT_EQ(fromReal, (ShutterCounts{46490, 43750, false, NoCountReason::kNone, kCaveatIncludesElectronic | kCaveatMayResetInService}));
+    EXPECT_EQ(fromReal, (ShutterCounts{46490, 43750, false, NoCountReason::kNone,
+                                       kCaveatIncludesElectronic | kCaveatMayResetInService}));
     for (const bool little : {true, false}) {
         const struct {
             const char* name;
@@ -78,7 +79,8 @@ TEST(NamedTiffNote, InAFile) {
         };
         const std::string file = tiff_bytes::ExifJpeg(tiff_bytes::CameraTiff(little, "MAKER CORPORATION", "MAKER D850", note));
         EXPECT_EQ(tiff_bytes::ReadBytes(file).counts,
-                  (ShutterCounts{68622, 68620, false, NoCountReason::kNone, kCaveatIncludesElectronic | kCaveatMayResetInService}));
+                  (ShutterCounts{68622, 68620, false, NoCountReason::kNone,
+                                 kCaveatIncludesElectronic | kCaveatMayResetInService}));
     }
 }
 

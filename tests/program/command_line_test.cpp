@@ -460,7 +460,8 @@ TEST(CliSamples, PathsBeyondTheDialogsLimitOpenButInItsBytes) {
 
     // The byte rule finds the count alone: what it counts is the structure's to say.
     const std::string cameraByRule = "  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18\n";
-    const std::string camera = "  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18        a service may set it back\n";
+    const std::string camera =
+        "  MAKER D2Hs, serial 3001006      2005-03-18T02:55:18        a service may set it back\n";
     const std::string json =
         "\",\"status\":\"count\",\"count\":2,\"count_resets\":false,\"method\":\"exif\",\"mechanical_count\":null,"
         "\"make\":\"MAKER CORPORATION\",\"model\":\"MAKER D2Hs\",\"serial\":\"3001006\","

@@ -388,8 +388,8 @@ TEST(Caveats, EachFromCraftedFiles) {
              1234, std::nullopt, kCaveatEdited | kService, "Microsoft Photo Gallery 16.4"},
             // The Exif shows no hand: its XMP is not read, as a camera's own file is read no further than its Exif.
             {"XMP alone names a program",
-             JpegWithXmp(Tiff(little, Camera(), {kTaken}, count), XmpSegment(Xmp("Lightroom"))), 1234, std::nullopt, kService,
-             ""},
+             JpegWithXmp(Tiff(little, Camera(), {kTaken}, count), XmpSegment(Xmp("Lightroom"))), 1234, std::nullopt,
+             kService, ""},
             {"a moved Canon note, its footer naming where it lay",
              Tiff(little, {kCanonMake, CanonModel("Canon EOS R5")}, {kTaken}, canonMoved), 12260, std::nullopt,
              kCaveatIncludesElectronic | kCaveatNoteMoved, ""},
@@ -470,9 +470,9 @@ TEST(Caveats, DngCopyOfTheOriginalNote) {
              kCaveatDngCopy | kCaveatEdited | kCaveatMayResetInService, "Adobe DNG Converter 15.0", "DSC_0001.NEF"},
             {"original as BYTE",
              Camera({Undefined(0xC634, privateData), {0xC68B, 1, std::string("DSC_0002.NEF\0", 13)}}),
-             kCaveatDngCopy | kCaveatMayResetInService,
-             "", "DSC_0002.NEF"},
-            {"nothing named", Camera({Undefined(0xC634, privateData)}), kCaveatDngCopy | kCaveatMayResetInService, "", ""},
+             kCaveatDngCopy | kCaveatMayResetInService, "", "DSC_0002.NEF"},
+            {"nothing named", Camera({Undefined(0xC634, privateData)}), kCaveatDngCopy | kCaveatMayResetInService, "",
+             ""},
         };
         for (const auto& c : cases) {
             const StructuredReading reading = Read(Tiff(little, c.ifd0, {kTaken}));

@@ -331,7 +331,9 @@ const checks = [
     // Three photos of one body: the earliest, releases per day, the caveats of some of its files, a chart of three.
     const d5300 = card('MAKER D5300', '2567806');
     assert.equal(d5300.facts.Earliest, '7,757 on 2015-02-13 13:51:35; 12.1 per day');
-    assert.deepEqual(d5300.caveats, ['edited by a program: the count is the camera\u2019s unless a program changed it (2 of 3 files)',
+    // The maker says a service may set its counts back: every file, so no share is given.
+    assert.deepEqual(d5300.caveats, ['a service may set it back',
+      'edited by a program: the count is the camera\u2019s unless a program changed it (2 of 3 files)',
       'edited with GIMP 2.9.5: the count is the camera\u2019s unless a program changed it (1 of 3 files)']);
     assert.equal(d5300.chart.points, 3);
     await page.selectOption('#language', 'zh');
