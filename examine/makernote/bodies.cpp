@@ -4,6 +4,8 @@
 // gives the same facts for a person, with their sources.
 #include "examine/makernote/bodies.h"
 
+#include <string>
+
 namespace {
 
 // Words of IFD0's Make, compared without regard to case: Olympus and OM
@@ -17,14 +19,41 @@ constexpr std::string_view kMakersRecordingNone[] = {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool ContainsWord(std::string_view text, std::string_view word) {
-    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < word.size() && Lower(text[at + i]) == Lower(word[i])) ++i;
-        if (i == word.size()) return true;
+// A text in lower case: the Make is looked at for every photo without a
+// count, and compared with each word of a list. In a room of its own where
+// it fits, as a Make does (CameraFacts holds 63 bytes of it).
+class LowerCase {
+public:
+    explicit LowerCase(std::string_view text) {
+        char* lowered = room_;
+        if (text.size() > sizeof room_) {
+            longer_.resize(text.size());
+            lowered = longer_.data();
+        }
+        for (std::size_t i = 0; i < text.size(); ++i) lowered[i] = Lower(text[i]);
+        text_ = std::string_view(lowered, text.size());
     }
-    return false;
-}
+    LowerCase(const LowerCase&) = delete;
+    LowerCase& operator=(const LowerCase&) = delete;
+
+    // Whether the text holds `word`, compared without regard to case.
+    bool Contains(std::string_view word) const {
+        if (word.empty()) return true;
+        const char first = Lower(word[0]);
+        for (std::size_t at = text_.find(first); at != std::string_view::npos && word.size() <= text_.size() - at;
+             at = text_.find(first, at + 1)) {
+            std::size_t i = 1;
+            while (i < word.size() && text_[at + i] == Lower(word[i])) ++i;
+            if (i == word.size()) return true;
+        }
+        return false;
+    }
+
+private:
+    char room_[64];
+    std::string longer_;
+    std::string_view text_;
+};
 
 // The Canon EOS bodies (IFD0's Model) that tell their count over USB:
 // libgphoto2's own camera dumps (camlibs/ptp2/cameras/*.txt in its public
@@ -50,13 +79,17 @@ constexpr std::string_view kUsbCounterBodies[] = {
 // libgphoto2 (2.5.30, camlibs/ptp2/config.c) offers its shutter counter for
 // two properties only, Canon EOS bodies' 0xD1AC and Fujifilm's 0xD310: no
 // other maker's body tells its count through it.
-bool UsbCounterMaker(std::string_view make) { return ContainsWord(make, "Canon") || ContainsWord(make, "FUJIFILM"); }
+bool UsbCounterMaker(std::string_view make) {
+    const LowerCase lowered(make);
+    return lowered.Contains("Canon") || lowered.Contains("FUJIFILM");
+}
 
 }  // namespace
 
 bool MakerRecordsNone(std::string_view make) {
+    const LowerCase lowered(make);
     for (const std::string_view word : kMakersRecordingNone)
-        if (ContainsWord(make, word)) return true;
+        if (lowered.Contains(word)) return true;
     return false;
 }
 

@@ -29,10 +29,14 @@ ShutterCounts ReadMakerNote(const MakerNote& note, bool byMake, CameraFacts* fac
 bool OffsetsPointBeforeTheirIfd(const MakerNote& note, const tiff::Ifd& ifd) {
     const Span entries = tiff::Entries(ifd);
     const std::uint64_t entriesEnd = note.at + ifd.offset + 2 + entries.size();
-    for (std::size_t at = 0; at + 12 <= entries.size(); at += 12) {
-        const std::uint64_t length =
-            std::uint64_t{tiff::TypeSize(*entries.U16(at + 2, ifd.little))} * *entries.U32(at + 4, ifd.little);
-        const std::uint32_t offset = *entries.U32(at + 8, ifd.little);
+    // Entries() found them all in hand: read in one checked view.
+    const std::optional<std::string_view> bytes = entries.Chars();
+    if (!bytes) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+    for (std::size_t at = 0; at + 12 <= bytes->size(); at += 12) {
+        const std::uint64_t length = std::uint64_t{tiff::TypeSize(span_bytes::Get16(data + at + 2, ifd.little))} *
+                                     span_bytes::Get32(data + at + 4, ifd.little);
+        const std::uint32_t offset = span_bytes::Get32(data + at + 8, ifd.little);
         if (length > 4 && offset != 0 && offset < entriesEnd) return true;
     }
     return false;

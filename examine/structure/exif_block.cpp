@@ -148,15 +148,23 @@ Camera ReadCamera(const Tiff& tiff) {
 ShutterCounts ReadExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const Camera& camera, Block* block) {
     ShutterCounts counts;
     counts.why = NoCountReason::kDamaged;
-    if (tiff::Entries(tiff.At(exifIfd)).Missing()) return counts;
-    SetFactText(block->camera.serial, tiff::AsciiText(tiff, exifIfd, kTagBodySerialNumber));
-    SetTaken(tiff::AsciiText(tiff, exifIfd, kTagDateTimeOriginal), tiff::AsciiText(tiff, exifIfd, kTagOffsetTimeOriginal),
-             &block->camera);
-    Entry entry;
-    if (!tiff::FindEntry(tiff.At(exifIfd), kTagMakerNote, &entry)) {
+    enum Index { kSerial, kTaken, kOffset, kNote, kCount };
+    static constexpr std::uint16_t kTags[kCount] = {kTagBodySerialNumber, kTagDateTimeOriginal, kTagOffsetTimeOriginal,
+                                                    kTagMakerNote};
+    Entry entries[kCount];
+    bool has[kCount];
+    if (!tiff::FindEntries(tiff.At(exifIfd), kTags, entries, has)) return counts;
+    const auto ascii = [&](Index index) {
+        return has[index] && entries[index].type == tiff::kTypeAscii ? tiff::EntryData(entries[index], tiff.Base())
+                                                                       : Span();
+    };
+    SetFactText(block->camera.serial, ascii(kSerial));
+    SetTaken(ascii(kTaken), ascii(kOffset), &block->camera);
+    if (!has[kNote]) {
         counts.why = NoCountReason::kNoMakerNote;
         return counts;
     }
+    const Entry& entry = entries[kNote];
     if (entry.type != tiff::kTypeUndefined && entry.type != tiff::kTypeByte) return counts;
     if (entry.count < 5) {
         counts.why = NoCountReason::kNoMakerNote;

@@ -80,8 +80,20 @@ private:
     bool damaged_ = false;
 };
 
-// The reading a file's chosen block gives (structure.h says how it decides),
-// with `creatorTool` the file's XMP creator tool where WantsXmp asked for it
-// (an empty span otherwise). judgement.cpp.
-bool WantsXmp(const Block& chosen);
-StructuredReading Judged(const Block& chosen, Span creatorTool);
+// The judgement of a file's chosen block (judgement.cpp): whether its XMP is
+// wanted, and the reading the block gives (structure.h says how it
+// decides), with `creatorTool` the file's XMP creator tool where WantsXmp
+// asked for it (an empty span otherwise). What both ask of the block is
+// worked out once, when the judgement is made.
+class Judgement {
+public:
+    explicit Judgement(const Block& chosen);
+    bool WantsXmp() const { return wantsXmp_; }
+    StructuredReading Reading(Span creatorTool) const;
+
+private:
+    const Block& chosen_;
+    bool modifiedLater_;     // IFD0's modify date is later than the date taken
+    bool makerRecordsNone_;  // without a count: the Make names a maker that records none
+    bool wantsXmp_;
+};

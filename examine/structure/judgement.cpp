@@ -22,24 +22,28 @@ bool ModifiedLater(const Block& block) {
 
 }  // namespace
 
-// XMP is read only where it could tell what the Exif leaves open, so that
-// a camera's own file is read no further than its Exif: where IFD0's
-// Software names no program, and either the count is there and the modify
-// date says another program wrote the file (XMP may name it), or the note
-// is missing (XMP's creator tool may show an editor's hand).
-bool WantsXmp(const Block& chosen) {
-    if (chosen.softwareNamesProgram) return false;
-    if (chosen.counts.Any()) return ModifiedLater(chosen);
-    return chosen.counts.why == NoCountReason::kNoMakerNote && !MakerRecordsNone(chosen.camera.make);
+Judgement::Judgement(const Block& chosen)
+    : chosen_(chosen),
+      modifiedLater_(ModifiedLater(chosen)),
+      makerRecordsNone_(!chosen.counts.Any() && MakerRecordsNone(chosen.camera.make)) {
+    // XMP is read only where it could tell what the Exif leaves open, so
+    // that a camera's own file is read no further than its Exif: where
+    // IFD0's Software names no program, and either the count is there and
+    // the modify date says another program wrote the file (XMP may name it),
+    // or the note is missing (XMP's creator tool may show an editor's hand).
+    if (chosen.softwareNamesProgram) wantsXmp_ = false;
+    else if (chosen.counts.Any()) wantsXmp_ = modifiedLater_;
+    else wantsXmp_ = chosen.counts.why == NoCountReason::kNoMakerNote && !makerRecordsNone_;
 }
 
-StructuredReading Judged(const Block& chosen, Span creatorTool) {
+StructuredReading Judgement::Reading(Span creatorTool) const {
+    const Block& chosen = chosen_;
     StructuredReading reading;
     reading.counts = chosen.counts;
     reading.camera = chosen.camera;
     const std::string_view tool = creatorTool.Chars().value_or(std::string_view());
     const bool toolNamesProgram = !tool.empty() && !NamesBodyFirmware(tool, chosen.camera.make, chosen.camera.model);
-    const bool edited = chosen.softwareNamesProgram || ModifiedLater(chosen) || toolNamesProgram;
+    const bool edited = chosen.softwareNamesProgram || modifiedLater_ || toolNamesProgram;
     const auto nameEditor = [&] {
         if (chosen.program[0] != 0) std::memcpy(reading.editedWith, chosen.program, sizeof chosen.program);
         else if (toolNamesProgram) SetFactText(reading.editedWith, creatorTool);
@@ -59,7 +63,7 @@ StructuredReading Judged(const Block& chosen, Span creatorTool) {
     case NoCountReason::kRecordedZero:
     case NoCountReason::kRecordedUnset: break;
     default:
-        if (MakerRecordsNone(chosen.camera.make)) {
+        if (makerRecordsNone_) {
             counts.why = NoCountReason::kMakerRecordsNone;
         } else if (counts.why == NoCountReason::kBodyRecordsNone) {
             reading.usbCounter = UsbCounterOf(chosen.camera.make, chosen.camera.model);

@@ -49,7 +49,6 @@ bool IsMovie(Span file) {
 
 StructuredReading ReadFile(Span file) {
     BlockChoice choice;
-    Span xmp;  // where the container keeps its XMP packet apart from its Exif
     std::uint64_t jpegSegments = 0;
     bool known = true;
     if (file.Holds(0, "\xFF\xD8", 2)) jpegSegments = 2;
@@ -67,9 +66,12 @@ StructuredReading ReadFile(Span file) {
     else if (HasPgfMagic(file)) ReadPgf(file, &choice);
     else known = false;
     const Block chosen = choice.Chosen();
-    if (jpegSegments != 0 && WantsXmp(chosen)) xmp = JpegXmp(file, jpegSegments);
-    else if (WantsXmp(chosen)) xmp = chosen.xmp;
-    StructuredReading reading = Judged(chosen, WantsXmp(chosen) ? XmpCreatorTool(xmp) : Span());
+    const Judgement judgement(chosen);
+    // A JPEG keeps its XMP packet apart from its Exif; other containers in the block's IFD0.
+    Span creatorTool;
+    if (judgement.WantsXmp())
+        creatorTool = XmpCreatorTool(jpegSegments != 0 ? JpegXmp(file, jpegSegments) : chosen.xmp);
+    StructuredReading reading = judgement.Reading(creatorTool);
     reading.knownContainer = known;
     if (!known) {
         reading.format = FormatNotRead(file);

@@ -65,23 +65,19 @@ bool NamesBodyFirmware(std::string_view text, std::string_view make, std::string
 
 bool DateDigits(std::string_view text, char (&digits)[15]) {
     if (text.size() < 19) return false;
-    std::size_t out = 0;
+    const char* const date = text.data();
+    if ((date[4] != ':' && date[4] != '-') || (date[7] != ':' && date[7] != '-') ||
+        (date[10] != ' ' && date[10] != 'T') || date[13] != ':' || date[16] != ':')
+        return false;
+    constexpr unsigned char kDigitsAt[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
     bool nonZero = false;
-    for (std::size_t i = 0; i < 19; ++i) {
-        const char c = text[i];
-        if (i == 4 || i == 7) {
-            if (c != ':' && c != '-') return false;
-        } else if (i == 10) {
-            if (c != ' ' && c != 'T') return false;
-        } else if (i == 13 || i == 16) {
-            if (c != ':') return false;
-        } else {
-            if (!IsDigit(c)) return false;
-            nonZero = nonZero || c != '0';
-            digits[out++] = c;
-        }
+    for (std::size_t i = 0; i < 14; ++i) {
+        const char c = date[kDigitsAt[i]];
+        if (!IsDigit(c)) return false;
+        nonZero = nonZero || c != '0';
+        digits[i] = c;
     }
-    digits[out] = 0;
+    digits[14] = 0;
     return nonZero;
 }
 

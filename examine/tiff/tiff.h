@@ -99,16 +99,22 @@ template <std::size_t N>
 inline bool FindEntries(const Ifd& ifd, const std::uint16_t (&tags)[N], Entry (&entries)[N], bool (&found)[N]) {
     for (bool& each : found) each = false;
     const Span all = Entries(ifd);
-    if (all.Missing()) return false;
-    for (std::size_t at = 0; at + 12 <= all.size(); at += 12) {
-        const std::uint16_t tag = *all.U16(at, ifd.little);
+    // Entries() found them all in hand: their tags are compared in one
+    // checked view, as NextEntryWithTag compares them.
+    const std::optional<std::string_view> bytes = all.Chars();
+    if (!bytes) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+    // A bit for each tag's low six bits: most entries are of none of the
+    // tags, and are passed over on one test.
+    std::uint64_t wanted = 0;
+    for (const std::uint16_t tag : tags) wanted |= std::uint64_t{1} << (tag & 63);
+    for (std::size_t at = 0; at + 12 <= bytes->size(); at += 12) {
+        const std::uint16_t tag = span_bytes::Get16(data + at, ifd.little);
+        if ((wanted >> (tag & 63) & 1) == 0) continue;
         for (std::size_t i = 0; i < N; ++i) {
             if (tags[i] != tag || found[i]) continue;
             found[i] = true;
-            entries[i].type = *all.U16(at + 2, ifd.little);
-            entries[i].count = *all.U32(at + 4, ifd.little);
-            entries[i].value = all.Slice(at + 8, 4);
-            entries[i].little = ifd.little;
+            TakeEntry(all, at, ifd.little, &entries[i]);
         }
     }
     return true;
