@@ -35,7 +35,7 @@ const char kUsage[] = "Usage: " PELQUARO_COMMAND
                       "  -r, --recursive  walk folders with --raw too (the other forms always do)\n"
 #ifndef _WIN32
                       "  -j, --jobs N     examine N files at a time (1 to 256); by default one per\n"
-                      "                   processor it may use, up to 4, and up to 16 from a device\n"
+                      "                   processor it may use, up to 6, and up to 16 from a device\n"
 #else
                       "  -j, --jobs N     taken, but Windows examines one file at a time (each is\n"
                       "                   opened unshared)\n"

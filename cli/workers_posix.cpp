@@ -11,10 +11,10 @@ namespace {
 // Files in the page cache cost the kernel most of their time (opening,
 // copying out their first bytes, closing), and it stops doing more of that
 // at once past a few threads: on a 15-processor machine 4 workers took 0.55
-// of the time of 2 for 6% more processor time, 6 another 5-12% less time for
-// 10% more processor time than 4, and 8 no less time than 6 (bench/library
-// measures it). Past 4 the hand-offs cost nearly what they gain.
-constexpr std::size_t kMostWorkersForMemory = 4;
+// of the time of 2 for 6% more processor time, 6 took 0.82-0.91 of the time
+// of 4 for about 10% more processor time, and 8 no less time than 6
+// (bench/library measures it). Past 6 the hand-offs cost what they gain.
+constexpr std::size_t kMostWorkersForMemory = 6;
 // A device answers many reads in flight about as fast as one.
 constexpr std::size_t kMostWorkersForDevices = 16;
 
