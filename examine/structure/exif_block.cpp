@@ -156,7 +156,7 @@ ShutterCounts ReadExifIfd(const Tiff& tiff, std::uint32_t exifIfd, const Camera&
     if (!tiff::FindEntries(tiff.At(exifIfd), kTags, entries, has)) return counts;
     const auto ascii = [&](Index index) {
         return has[index] && entries[index].type == tiff::kTypeAscii ? tiff::EntryData(entries[index], tiff.Base())
-                                                                       : Span();
+                                                                     : Span();
     };
     SetFactText(block->camera.serial, ascii(kSerial));
     SetTaken(ascii(kTaken), ascii(kOffset), &block->camera);

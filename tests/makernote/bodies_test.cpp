@@ -23,16 +23,16 @@ TEST(Bodies, MakersThatRecordNone) {
         {"Apple", true},
         {"Google", true},
         {"SAMSUNG TECHWIN", true},
-        {"The SIGMA", true},                           // a word after others
-        {std::string(80, ' ') + "Casio", true},       // past the first 64 bytes
-        {std::string(80, 'x') + "casi", false},       // the word cut by the end
+        {"The SIGMA", true},                     // a word after others
+        {std::string(80, ' ') + "Casio", true},  // past the first 64 bytes
+        {std::string(80, 'x') + "casi", false},  // the word cut by the end
         {"Canon", false},
         {"MAKER CORPORATION", false},
         {"", false},
         {"Pan", false},
         {"OM", false},
         {"O", false},
-        {"PanasonicX", true},                          // a word, not a whole name
+        {"PanasonicX", true},  // a word, not a whole name
         {std::string("OLYMP\0US", 8), false},
         {"gooGLE", true},
     };
