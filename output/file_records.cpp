@@ -23,19 +23,22 @@ const char* StatusName(ExamineStatus status) {
 
 namespace {
 
-// The caveats in the order the outputs give them, each with its code.
+// The caveats in the order the outputs give them, each with its code and
+// what a person reads (null where the sentence names what the file names:
+// CaveatsSentence).
 constexpr struct {
     Caveat caveat;
     const char* code;
+    const char* sentence;
 } kCaveatCodes[] = {
-    {kCaveatIncludesElectronic, "includes-electronic"},
-    {kCaveatMechanicalOnly, "mechanical-only"},
-    {kCaveatResetsOnFirmware, "resets-on-firmware"},
-    {kCaveatMayResetInService, "may-reset-in-service"},
-    {kCaveatUsbCounterLags, "usb-counter-lags"},
-    {kCaveatEdited, "edited"},
-    {kCaveatNoteMoved, "note-moved"},
-    {kCaveatDngCopy, "dng-copy"},
+    {kCaveatIncludesElectronic, "includes-electronic", "counts electronic-shutter releases too"},
+    {kCaveatMechanicalOnly, "mechanical-only", "counts mechanical-shutter releases only"},
+    {kCaveatResetsOnFirmware, "resets-on-firmware", "a firmware update may set it back to 0"},
+    {kCaveatMayResetInService, "may-reset-in-service", "a service may set it back"},
+    {kCaveatUsbCounterLags, "usb-counter-lags", "the body's counter changes only after it is switched off and on"},
+    {kCaveatEdited, "edited", nullptr},
+    {kCaveatNoteMoved, "note-moved", "a program moved the maker note; the count was read by the note's own rules"},
+    {kCaveatDngCopy, "dng-copy", nullptr},
 };
 
 }  // namespace
@@ -154,28 +157,25 @@ constexpr std::size_t kTakenWidth = 25;   // 2021-03-04T10:11:12+01:00
 std::string EditorText(const Examination& examination) { return EscapedForDisplay(examination.editedWith); }
 
 // The caveats as a person reads them: one sentence, its parts in the
-// order of kCaveatCodes.
+// order of kCaveatCodes, from its sentences.
 std::string CaveatsSentence(const Examination& examination) {
     std::string sentence;
     const auto add = [&sentence](const std::string& part) {
         sentence.append(sentence.empty() ? "" : "; ").append(part);
     };
-    const Caveats caveats = examination.caveats;
-    if (caveats & kCaveatIncludesElectronic) add("counts electronic-shutter releases too");
-    if (caveats & kCaveatMechanicalOnly) add("counts mechanical-shutter releases only");
-    if (caveats & kCaveatResetsOnFirmware) add("a firmware update may set it back to 0");
-    if (caveats & kCaveatMayResetInService) add("a service may set it back");
-    if (caveats & kCaveatUsbCounterLags) add("the body's counter changes only after it is switched off and on");
-    if (caveats & kCaveatEdited) {
-        add((examination.editedWith[0] != 0 ? "edited with " + EditorText(examination)
-                                            : std::string("edited by a program")) +
-            ": the count is the camera's unless a program changed it");
-    }
-    if (caveats & kCaveatNoteMoved) add("a program moved the maker note; the count was read by the note's own rules");
-    if (caveats & kCaveatDngCopy) {
-        add("read from a DNG's copy of the camera's maker note" +
-            (examination.originalFile[0] != 0 ? " (from " + EscapedForDisplay(examination.originalFile) + ")"
-                                              : std::string()));
+    for (const auto& each : kCaveatCodes) {
+        if (!(examination.caveats & each.caveat)) continue;
+        if (each.sentence != nullptr) {
+            add(each.sentence);
+        } else if (each.caveat == kCaveatEdited) {
+            add((examination.editedWith[0] != 0 ? "edited with " + EditorText(examination)
+                                                : std::string("edited by a program")) +
+                ": the count is the camera's unless a program changed it");
+        } else if (each.caveat == kCaveatDngCopy) {
+            add("read from a DNG's copy of the camera's maker note" +
+                (examination.originalFile[0] != 0 ? " (from " + EscapedForDisplay(examination.originalFile) + ")"
+                                                  : std::string()));
+        }
     }
     return sentence;
 }
