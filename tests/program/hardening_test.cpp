@@ -124,13 +124,14 @@ TEST(CliHardening, OutOfMemoryIsSaid) {
     EXPECT_EQ(run.err, "pelquaro: out of memory\n");
 }
 
-// A child running the command line with its standard output on `out`.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& directory, int out, bool ignorePipeSignal) {
+// A child running the command line with its standard output on `out` and
+// its standard error on `err` (-1: nowhere).
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& directory, int out, bool ignorePipeSignal,
+            int err = -1) {
     const pid_t child = fork();
     if (child == 0) {
         dup2(out, 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
+        dup2(err != -1 ? err : open("/dev/null", O_WRONLY), 2);
         if (ignorePipeSignal) signal(SIGPIPE, SIG_IGN);
         if (chdir(directory.c_str()) != 0) _exit(127);
         std::vector<char*> argv = {const_cast<char*>(PELQUARO_CLI)};
@@ -261,18 +262,7 @@ TEST(CliHardening, SummaryCutShortByASignalSumsWhatWasExamined) {
         const std::string errPath = dir.path() + "/err.txt";
         const int out = open(outPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
         const int err = open(errPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-        const pid_t child = fork();
-        if (child == 0) {
-            dup2(out, 1);
-            dup2(err, 2);
-            if (chdir(dir.path().c_str()) != 0) _exit(127);
-            std::vector<char*> argv = {const_cast<char*>(PELQUARO_CLI)};
-            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            alarm(20);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        const pid_t child = Spawn(arguments, dir.path(), out, false, err);
         close(out);
         close(err);
         // Held still once it has read a few hundred files, then signalled.

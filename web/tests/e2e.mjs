@@ -173,6 +173,23 @@ function rendererPeaksMiB() {
 const samplePaths = readdirSync(samples).filter((name) => !/\.(md|tsv)$/.test(name)).map((name) => join(samples, name))
   .sort(byPath);
 
+// A folder of twenty sample photos, then a file of `bytes` zeros that the byte
+// rule reads whole: a batch that takes some seconds after the photos.
+function photosThenZeros(name, bytes) {
+  const folder = join(scratch, name);
+  mkdirSync(folder, { recursive: true });
+  const photos = samplePaths.slice(0, 20).map((path) => {
+    const copy = join(folder, `a-${basename(path)}`);
+    writeFileSync(copy, readFileSync(path));
+    return copy;
+  });
+  const large = join(folder, 'z-large.bin');
+  const fd = openSync(large, 'w');
+  ftruncateSync(fd, bytes);
+  closeSync(fd);
+  return { folder, photos, large };
+}
+
 const checks = [
   ['picking all the samples gives the command line\'s answers, words and summary, in both languages', async () => {
     const page = await openPage();
@@ -446,18 +463,7 @@ const checks = [
   }],
 
   ['the status changes at most once a second, so that a screen reader reads out each change', async () => {
-    // Twenty photos, then a file of zeros the byte rule reads whole: a batch of some seconds.
-    const folder = join(scratch, 'announced');
-    mkdirSync(folder, { recursive: true });
-    const photos = samplePaths.slice(0, 20).map((path) => {
-      const copy = join(folder, `a-${basename(path)}`);
-      writeFileSync(copy, readFileSync(path));
-      return copy;
-    });
-    const large = join(folder, 'z-large.bin');
-    const fd = openSync(large, 'w');
-    ftruncateSync(fd, 1024 * MiB);
-    closeSync(fd);
+    const { folder, photos, large } = photosThenZeros('announced', 1024 * MiB);
     const page = await openPage();
     await page.evaluate(() => {
       window.statusChanges = [];
@@ -573,20 +579,9 @@ const checks = [
   }],
 
   ['a large card shows its rows, summary and progress as it goes, with files per second and time left, in both languages', async () => {
-    // Twenty sample photos, then a file of zeros that the byte rule reads
-    // whole: it holds the batch while the page's clock moves on. The clock is
-    // the test's, so what shows does not depend on the machine's speed.
-    const folder = join(scratch, 'progress');
-    mkdirSync(folder, { recursive: true });
-    const photos = samplePaths.slice(0, 20).map((path) => {
-      const copy = join(folder, `a-${basename(path)}`);
-      writeFileSync(copy, readFileSync(path));
-      return copy;
-    });
-    const large = join(folder, 'z-large.bin');
-    const fd = openSync(large, 'w');
-    ftruncateSync(fd, 512 * MiB);
-    closeSync(fd);
+    // The file of zeros holds the batch while the page's clock moves on. The
+    // clock is the test's, so what shows does not depend on the machine's speed.
+    const { photos, large } = photosThenZeros('progress', 512 * MiB);
     const page = await context.newPage();
     await page.clock.install();
     await page.goto(pageUrl);
