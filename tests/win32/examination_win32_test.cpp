@@ -202,6 +202,22 @@ TEST(Win32ExamineFile, FileHeldOpenByAnotherHandleCannotBeOpened) {
     }
 }
 
+// An object that `create` makes under kMappingName, once the name is this
+// test's own: other test programs under the same Wine server hold it for a
+// moment while they examine their files, and an object made then would be
+// theirs (a mapping of their file) or none (another kind).
+template <typename Create>
+HANDLE HoldMappingName(Create create) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        SetLastError(ERROR_SUCCESS);
+        const HANDLE held = create();
+        if (held != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) return held;
+        if (held != nullptr) CloseHandle(held);
+        Sleep(10);
+    }
+    return nullptr;
+}
+
 TEST(Win32ExamineFile, TakenMappingNameStillShowsThisFile) {
     TempDir dir;
     const std::string other = dir.Write("other.jpg", "other" + CountEntry(111));
@@ -212,7 +228,8 @@ TEST(Win32ExamineFile, TakenMappingNameStillShowsThisFile) {
     ASSERT_TRUE(otherFile.valid());
     {
         // Another copy of the program, examining another file right now.
-        const ScopedHandle otherMapping(CreateFileMappingA(otherFile.get(), nullptr, PAGE_READONLY, 0, 0, kMappingName));
+        const ScopedHandle otherMapping(HoldMappingName(
+            [&] { return CreateFileMappingA(otherFile.get(), nullptr, PAGE_READONLY, 0, 0, kMappingName); }));
         ASSERT_TRUE(otherMapping.valid());
         EXPECT_EQ(ExamineReport(mine).report, OpenedLine(mine) + CountLine(222));
         // Still there, and still the other file's.
@@ -225,7 +242,7 @@ TEST(Win32ExamineFile, TakenMappingNameStillShowsThisFile) {
     }
     {
         // The name held by an object of another kind.
-        const ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, kMappingName));
+        const ScopedHandle event(HoldMappingName([] { return CreateEventA(nullptr, TRUE, FALSE, kMappingName); }));
         ASSERT_TRUE(event.valid());
         EXPECT_EQ(ExamineReport(mine).report, OpenedLine(mine) + CountLine(222));
     }
