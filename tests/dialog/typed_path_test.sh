@@ -6,9 +6,15 @@
 set -euo pipefail
 program=$1 report_text=$2 workdir=$3
 here=$(cd "$(dirname "$0")" && pwd)
-example="$workdir/typed example.jpg"
-"$here/../../tools/make-example" "$example"
-path="Z:$(printf '%s' "$example" | tr / '\\')"
+eval "$("$here/../../tools/wine-env" env "$PELQUARO_WINE_RUNDIR")"
+# The example on a drive of its own (T:, a folder holding nothing else), so
+# that no path typed on the way to it names a file: through Z: the prefixes
+# run through the whole host (Z:\tmp\t is /tmp/t, a file on some machines).
+drive="$workdir/typed-drive"
+rm -rf "$drive"
+"$here/../../tools/make-example" "$drive/typed example.jpg"
+ln -sfn "$drive" "$WINEPREFIX/dosdevices/t:"
+path='T:\typed example.jpg'
 
 actual=$("$here/type-into-dialog" "$PELQUARO_WINE_RUNDIR" "$program" "$report_text" "$path" "$workdir/typed.png")
 
