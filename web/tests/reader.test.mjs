@@ -219,7 +219,7 @@ test('the page says every text in both languages, and has a sentence for every c
   assert.equal(TEXTS.zh.columns.length, TEXTS.en.columns.length);
   // The codes as the core writes them (output/).
   const source = (name) => readFileSync(fileURLToPath(new URL(`../../output/${name}`, import.meta.url)), 'utf8');
-  const caveats = [...source('file_records.cpp').matchAll(/\{kCaveat\w+, "([\w-]+)"\}/g)].map((match) => match[1]);
+  const caveats = [...source('file_records.cpp').matchAll(/\{kCaveat\w+, "([\w-]+)",/g)].map((match) => match[1]);
   const noCount = source('summary_records.cpp').match(/const char\* NoCountCode[^]*?\n\}/)[0];
   const reasons = [...noCount.matchAll(/return "([\w-]+)";/g)].map((match) => match[1]);
   assert.ok(caveats.length >= 8 && reasons.length >= 10, `${caveats} ${reasons}`);
